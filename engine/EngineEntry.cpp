@@ -1,0 +1,36 @@
+// The shared library's one exported symbol.
+#include "src/EventGate.h"
+#include "src/Factories.h"
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+namespace {
+
+class TEngine final : public ff::IFFEngine {
+public:
+    TEngine() { av_log_set_level(AV_LOG_QUIET); }
+    void SetDispatcher(ff::IEventDispatcher* d) override { ff::SetCurrentDispatcher(d); }
+    std::unique_ptr<ff::IFFDecoder> CreateDecoder() override { return ff::MakeDecoder(); }
+    std::unique_ptr<ff::IFFEncoder> CreateEncoder(ff::IFFEncoderEvents* events) override {
+        return ff::MakeEncoder(events);
+    }
+    std::unique_ptr<ff::IFFPlayer> CreatePlayer(ff::IFFPlayerEvents* events) override {
+        return ff::MakePlayer(events);
+    }
+};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) ff::IFFEngine* OrviaEngineEntry(int apiVersion,
+                                                                                   std::string* error) {
+    if (apiVersion != ff::kEngineApiVersion) {
+        if (error)
+            *error = "engine interface version " + std::to_string(ff::kEngineApiVersion) + ", program wants " +
+                     std::to_string(apiVersion);
+        return nullptr;
+    }
+    static TEngine engine;
+    return &engine;
+}

@@ -1,0 +1,45 @@
+#include "MediaFixtures.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+std::string MediaFixture(const std::string& fileName, const std::string& ffmpegArgs) {
+    const fs::path folder = fs::path(ORVIA_FIXTURE_DIR);
+    const fs::path target = folder / fileName;
+    if (fs::exists(target))
+        return target.string();
+    fs::create_directories(folder);
+    // Made under a private name and renamed, so a reader never sees a half-written file.
+    const fs::path partial = folder / (std::to_string(getpid()) + ".part." + fileName);
+    const std::string log = partial.string() + ".log";
+    const std::string command = "ffmpeg -nostdin -hide_banner -loglevel error -y " + ffmpegArgs + " '" +
+                                partial.string() + "' > '" + log + "' 2>&1";
+    if (std::system(command.c_str()) != 0) {
+        std::string output;
+        if (FILE* f = std::fopen(log.c_str(), "r")) {
+            char buffer[512];
+            size_t n;
+            while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+                output.append(buffer, n);
+            std::fclose(f);
+        }
+        fs::remove(partial);
+        fs::remove(log);
+        throw std::runtime_error("cannot make fixture " + fileName + ": " + output);
+    }
+    fs::remove(log);
+    fs::rename(partial, target);
+    return target.string();
+}
+
+std::string TempFolder(const std::string& hint) {
+    std::string pattern = (fs::temp_directory_path() / ("orvia-" + hint + "-XXXXXX")).string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a temporary folder");
+    return pattern;
+}

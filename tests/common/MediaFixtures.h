@@ -1,0 +1,15 @@
+// Small media files made on demand with the ffmpeg command (a test-only tool), cached per build
+// in bin/fixtures/. Safe when several test programs ask for the same file at once.
+#pragma once
+
+#include <string>
+
+// The path of fixture `fileName` (its extension picks the container), made once with
+// `ffmpeg -y <ffmpegArgs> <path>`. Example:
+//   MediaFixture("gop25_2s.mp4", "-f lavfi -i testsrc2=size=320x240:rate=25:duration=2 "
+//                                "-c:v libx264 -g 25 -pix_fmt yuv420p")
+// Throws std::runtime_error with ffmpeg's output when it cannot be made.
+std::string MediaFixture(const std::string& fileName, const std::string& ffmpegArgs);
+
+// A fresh empty folder for one test's outputs, removed by the caller or left for inspection.
+std::string TempFolder(const std::string& hint);

@@ -54,6 +54,10 @@ struct TEncodeProfile {
 const QString& ProgramFolder();
 QString ComputeProgramFolder();
 void SetProgramFolder(const QString& folder);
+// The user's home folder with one trailing "/": the default for every folder setting.
+QString HomeFolder();
+// The folder without its trailing "/"; the root "/" (and a drive root such as "C:/") keeps it.
+QString WithoutTrailingSlash(const QString& folder);
 
 constexpr int64_t kNoMediaTime = INT64_MIN;  // the engine's "no time"
 

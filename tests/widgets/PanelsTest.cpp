@@ -1,6 +1,7 @@
 // The gradient progress bar and the flat panel, by what they paint.
 #include "widgets/FlatPanel.h"
 #include "widgets/GradientBar.h"
+#include "widgets/Label.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -52,6 +53,36 @@ TEST(FlatPanel, PaintsFrameAndBackground) {
     panel.SetFrameVisible(false);
     shot = panel.grab().toImage();
     EXPECT_EQ(shot.pixelColor(0, 0), kBack);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Label, SizesItselfToItsTextAndKeepsARightEdge) {
+    TLabel left;
+    left.move(97, 59);
+    left.SetText("Task has been completed");
+    const int longWidth = left.width();
+    EXPECT_GE(longWidth, left.fontMetrics().horizontalAdvance("Task has been completed"));
+    left.setProperty("text", "Ok"); // as a language file sets it
+    EXPECT_LT(left.width(), longWidth);
+    EXPECT_EQ(left.pos(), QPoint(97, 59));
+
+    TLabel right;
+    right.setAlignment(Qt::AlignRight | Qt::AlignTop);
+    right.setGeometry(71, 59, 19, 13); // right edge at 89
+    right.SetText("Output:");
+    EXPECT_EQ(right.geometry().right(), 89);
+    right.SetText("A much longer title:");
+    EXPECT_EQ(right.geometry().right(), 89);
+    EXPECT_EQ(right.text(), "A much longer title:");
+
+    TLabel fixed;
+    fixed.SetAutoSize(false);
+    fixed.resize(384, 18);
+    fixed.SetText("x");
+    EXPECT_EQ(fixed.size(), QSize(384, 18));
 }
 
 } // namespace

@@ -1,0 +1,28 @@
+#include "widgets/Label.h"
+
+TLabel::TLabel(QWidget* parent) : QLabel(parent) {}
+
+TLabel::TLabel(const QString& text, QWidget* parent) : QLabel(parent) {
+    SetText(text);
+}
+
+void TLabel::SetText(const QString& text) {
+    setText(text);
+    FitToText();
+}
+
+void TLabel::SetAutoSize(bool autoSize) {
+    autoSize_ = autoSize;
+    FitToText();
+}
+
+void TLabel::FitToText() {
+    if (!autoSize_)
+        return;
+    const int right = geometry().right();
+    const QSize size = sizeHint();
+    if (alignment() & Qt::AlignRight)
+        setGeometry(right - size.width() + 1, y(), size.width(), size.height());
+    else
+        resize(size);
+}

@@ -1,0 +1,416 @@
+#include "Decoder.h"
+
+#include "FFError.h"
+#include "Factories.h"
+
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+extern "C" {
+#include <libavutil/imgutils.h>
+#include <libavutil/pixdesc.h>
+}
+
+namespace ff {
+namespace {
+
+constexpr int kBytesPerPixel = 4;
+// How far a seek reads on looking for its key frame: a long group of pictures, not the whole file.
+constexpr int kScanPackets = 3000;
+
+// Seek targets come from the windows unchecked; adding the start time must not overflow.
+int64_t SaturatingAdd(int64_t a, int64_t b) {
+    int64_t sum;
+    if (__builtin_add_overflow(a, b, &sum))
+        return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+    return sum;
+}
+
+// A frame rate is usable when both parts are positive.
+bool IsRate(AVRational r) {
+    return r.num > 0 && r.den > 0;
+}
+
+} // namespace
+
+TDecoder::TDecoder() : packet_(MakePacket()), frame_(MakeFrame()) {}
+
+TDecoder::~TDecoder() = default;
+
+bool TDecoder::Fail(std::string text) {
+    lastError_ = std::move(text);
+    return false;
+}
+
+bool TDecoder::LoadFile(const std::string& fileName, const std::string& forcedFormat) {
+    CloseFile();
+    if (!packet_ || !frame_)
+        return Fail(FFErrorText("Cannot open", AVERROR(ENOMEM), fileName));
+    if (fileName.empty())
+        return Fail("No file name given.");
+
+    // FFmpeg's own text for an empty file ("Invalid data found") does not tell the user why.
+    std::error_code error;
+    if (std::filesystem::is_regular_file(fileName, error) &&
+        std::filesystem::file_size(fileName, error) == 0 && !error)
+        return Fail("The file \"" + fileName + "\" is empty.");
+
+    const AVInputFormat* inputFormat = nullptr;
+    if (!forcedFormat.empty()) {
+        inputFormat = av_find_input_format(forcedFormat.c_str());
+        if (!inputFormat)
+            return Fail("Unknown input format \"" + forcedFormat + "\".");
+    }
+
+    // The name is always a local file: the "file:" prefix keeps a name like "concat:x" or
+    // "http:y" from picking another protocol, and the white list keeps playlists and references
+    // inside the file from reaching anything else.
+    AVDictionary* rawOptions = nullptr;
+    av_dict_set(&rawOptions, "protocol_whitelist", "file", 0);
+    DictionaryPtr options(rawOptions);
+    AVFormatContext* raw = nullptr;
+    rawOptions = options.release();
+    int ret = avformat_open_input(&raw, ("file:" + fileName).c_str(), inputFormat, &rawOptions);
+    options.reset(rawOptions);
+    if (ret < 0)
+        return Fail(FFErrorText("Cannot open", ret, fileName));
+    format_.reset(raw);
+
+    ret = avformat_find_stream_info(format_.get(), nullptr);
+    if (ret < 0) {
+        format_.reset();
+        return Fail(FFErrorText("Cannot read the streams of", ret, fileName));
+    }
+    if (format_->nb_streams == 0) {
+        format_.reset();
+        return Fail("No audio or video stream in \"" + fileName + "\".");
+    }
+    fileName_ = fileName;
+    lastError_.clear();
+    return true;
+}
+
+void TDecoder::CloseFile() {
+    pending_.clear();
+    sws_.reset();
+    codec_.reset();
+    codecStream_ = -1;
+    draining_ = false;
+    if (frame_)
+        av_frame_unref(frame_.get());
+    hasFrame_ = false;
+    format_.reset();
+    fileName_.clear();
+}
+
+int64_t TDecoder::Origin() const {
+    return format_ && format_->start_time != AV_NOPTS_VALUE ? format_->start_time : 0;
+}
+
+bool TDecoder::IsVideoStream(int streamIndex) const {
+    return format_ && streamIndex >= 0 && streamIndex < static_cast<int>(format_->nb_streams) &&
+           format_->streams[streamIndex]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+}
+
+int TDecoder::VideoStreamIndex() {
+    if (!format_)
+        return -1;
+    const int index = av_find_best_stream(format_.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    return index >= 0 ? index : -1;
+}
+
+TVideoStreamInfo TDecoder::GetVideoStreamInfo(int streamIndex) {
+    TVideoStreamInfo info;
+    if (!IsVideoStream(streamIndex))
+        return info;
+    const AVStream* stream = format_->streams[streamIndex];
+    info.Width = stream->codecpar->width;
+    info.Height = stream->codecpar->height;
+    const AVRational rate = IsRate(stream->avg_frame_rate) ? stream->avg_frame_rate : stream->r_frame_rate;
+    if (IsRate(rate)) {
+        info.FrameRateNum = rate.num;
+        info.FrameRateDen = rate.den;
+    }
+    return info;
+}
+
+TFileInfo TDecoder::GetFileInfo() {
+    TFileInfo info;
+    if (!format_)
+        return info;
+    info.Duration = format_->duration != AV_NOPTS_VALUE ? format_->duration : -1;
+    info.StartTime = Origin();
+    info.BitRate = format_->bit_rate;
+    return info;
+}
+
+std::string TDecoder::FormatName() {
+    return format_ ? format_->iformat->name : std::string();
+}
+
+int64_t TDecoder::FileSize() {
+    if (!format_ || !format_->pb)
+        return 0;
+    const int64_t size = avio_size(format_->pb);
+    return size > 0 ? size : 0;
+}
+
+bool TDecoder::Seek(int64_t target, int flags) {
+    if (!format_)
+        return Fail("No file is open.");
+    pending_.clear();
+    FlushCodec();
+    const int stream = VideoStreamIndex();
+    if (stream >= 0 && stream != codecStream_ && !OpenCodec(stream))
+        return false;
+
+    if (flags & AVSEEK_FLAG_BYTE) {
+        const int ret = av_seek_frame(format_.get(), -1, target, flags);
+        if (ret < 0)
+            return Fail(FFErrorText("Cannot seek in", ret, fileName_));
+        return StartAtKeyPacket(target, flags);
+    }
+    // Seeking on the video stream makes "key frame" mean a picture that decodes on its own.
+    int64_t timestamp = SaturatingAdd(target, Origin());
+    if (stream >= 0)
+        timestamp = av_rescale_q_rnd(timestamp, AV_TIME_BASE_Q, format_->streams[stream]->time_base,
+                                     static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
+    if (stream >= 0 && (flags & AVSEEK_FLAG_BACKWARD) && !(flags & AVSEEK_FLAG_ANY))
+        return SeekKeyFrameAtOrBefore(timestamp);
+    const int ret = av_seek_frame(format_.get(), stream, timestamp, flags);
+    if (ret < 0)
+        return Fail(FFErrorText("Cannot seek in", ret, fileName_));
+    if (stream < 0 || (flags & AVSEEK_FLAG_ANY))
+        return true;
+    return StartAtKeyPacket(timestamp, flags);
+}
+
+// Demuxers without an index (MPEG-PS/TS, raw streams) land on a byte position near the target,
+// not on a key frame, and some indexes are coarse (ASF): so the packets are checked. The scan
+// keeps the packets from the last key frame at or before the limit; when it starts past that
+// key frame, the seek steps further back, doubling the step.
+bool TDecoder::SeekKeyFrameAtOrBefore(int64_t timestamp) {
+    const AVStream* stream = format_->streams[codecStream_];
+    const int64_t first = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+    int64_t step = av_rescale_q(1, AVRational{1, 1}, stream->time_base);
+    int64_t from = timestamp;
+    while (true) {
+        const bool last = from <= first;
+        const int ret = av_seek_frame(format_.get(), codecStream_, last ? first : from, AVSEEK_FLAG_BACKWARD);
+        if (ret < 0 && from == timestamp)
+            return Fail(FFErrorText("Cannot seek in", ret, fileName_));
+        if (ret >= 0) {
+            switch (ScanToKeyPacket(timestamp)) {
+            case TScan::AtOrBefore:
+                return true;
+            case TScan::After:
+                if (last)
+                    return true; // nothing earlier: the file's first key frame
+                break;
+            case TScan::NoKey:
+                pending_.clear();
+                if (av_seek_frame(format_.get(), codecStream_, timestamp, AVSEEK_FLAG_BACKWARD) < 0)
+                    return Fail("Cannot seek in \"" + fileName_ + "\".");
+                return true; // a stream without key flags: decode from where the demuxer put us
+            }
+        }
+        if (last)
+            return Fail("Cannot seek in \"" + fileName_ + "\".");
+        int64_t distance;
+        from = !__builtin_sub_overflow(from, first, &distance) && distance <= step ? first : from - step;
+        if (step <= std::numeric_limits<int64_t>::max() / 2)
+            step *= 2;
+    }
+}
+
+// After a forward or byte seek, decoding starts at the next key frame so the first picture is
+// a whole one; without key flags it starts where the demuxer stands.
+bool TDecoder::StartAtKeyPacket(int64_t target, int flags) {
+    if (codecStream_ < 0)
+        return true;
+    if (ScanToKeyPacket(std::numeric_limits<int64_t>::min()) == TScan::NoKey) {
+        pending_.clear();
+        const int stream = (flags & AVSEEK_FLAG_BYTE) ? -1 : codecStream_;
+        if (av_seek_frame(format_.get(), stream, target, flags) < 0)
+            return Fail("Cannot seek in \"" + fileName_ + "\".");
+    }
+    return true;
+}
+
+TDecoder::TScan TDecoder::ScanToKeyPacket(int64_t limit) {
+    pending_.clear();
+    bool atOrBefore = false;
+    bool ended = false;
+    for (int read = 0; read < kScanPackets; ++read) {
+        PacketPtr packet = MakePacket();
+        if (!packet || av_read_frame(format_.get(), packet.get()) < 0) {
+            ended = true;
+            break;
+        }
+        if (packet->stream_index != codecStream_)
+            continue;
+        const int64_t presentation = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        const int64_t decoding = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+        // A key frame without a time (raw streams) can only be a start after the limit.
+        if (packet->flags & AV_PKT_FLAG_KEY) {
+            if (presentation != AV_NOPTS_VALUE && presentation <= limit) {
+                pending_.clear();
+                atOrBefore = true;
+            } else if (!atOrBefore) {
+                pending_.push_back(std::move(packet));
+                return TScan::After;
+            }
+        }
+        if (pending_.empty() && !atOrBefore)
+            continue; // the tail of a group of pictures whose key frame we did not see
+        pending_.push_back(std::move(packet));
+        // Any later key frame is decoded, and therefore shown, after this point.
+        if (atOrBefore && decoding != AV_NOPTS_VALUE && decoding > limit)
+            return TScan::AtOrBefore;
+    }
+    if (atOrBefore)
+        return TScan::AtOrBefore; // the end of the file or of the scan
+    // Ending without a key frame means the seek landed in the last group of pictures.
+    return pending_.empty() && !ended ? TScan::NoKey : TScan::After;
+}
+
+void TDecoder::FlushCodec() {
+    if (codec_)
+        avcodec_flush_buffers(codec_.get());
+    draining_ = false;
+}
+
+bool TDecoder::OpenCodec(int streamIndex) {
+    pending_.clear();
+    codec_.reset();
+    codecStream_ = -1;
+    draining_ = false;
+    const AVStream* stream = format_->streams[streamIndex];
+    const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!decoder)
+        return Fail(FFErrorText("No decoder for the video", 0, fileName_, streamIndex));
+    CodecContextPtr codec = MakeCodecContext(decoder);
+    if (!codec)
+        return Fail(FFErrorText("Cannot decode", AVERROR(ENOMEM), fileName_, streamIndex));
+    int ret = avcodec_parameters_to_context(codec.get(), stream->codecpar);
+    if (ret >= 0) {
+        codec->pkt_timebase = stream->time_base;
+        codec->thread_count = 0; // as many as the machine has
+        ret = avcodec_open2(codec.get(), decoder, nullptr);
+    }
+    if (ret < 0)
+        return Fail(FFErrorText("Cannot open the video decoder of", ret, fileName_, streamIndex));
+    // The demuxer skips what we do not decode.
+    for (unsigned i = 0; i < format_->nb_streams; ++i)
+        format_->streams[i]->discard = static_cast<int>(i) == streamIndex ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    codec_ = std::move(codec);
+    codecStream_ = streamIndex;
+    return true;
+}
+
+bool TDecoder::FeedCodec() {
+    if (!pending_.empty()) {
+        PacketPtr packet = std::move(pending_.front());
+        pending_.pop_front();
+        return SendPacket(packet.get());
+    }
+    while (true) {
+        const int ret = av_read_frame(format_.get(), packet_.get());
+        if (ret == AVERROR_EOF || (ret < 0 && avio_feof(format_->pb))) {
+            draining_ = true;
+            avcodec_send_packet(codec_.get(), nullptr);
+            return true;
+        }
+        if (ret < 0)
+            return Fail(FFErrorText("Cannot read", ret, fileName_));
+        PacketUnref unref(packet_.get());
+        if (packet_->stream_index == codecStream_)
+            return SendPacket(packet_.get());
+    }
+}
+
+bool TDecoder::SendPacket(AVPacket* packet) {
+    const int sent = avcodec_send_packet(codec_.get(), packet);
+    // A damaged packet costs its picture, not the whole decode.
+    if (sent < 0 && sent != AVERROR_INVALIDDATA)
+        return Fail(FFErrorText("Cannot decode", sent, fileName_, codecStream_));
+    return true;
+}
+
+bool TDecoder::DecodeVideo(int streamIndex) {
+    if (!format_)
+        return Fail("No file is open.");
+    const int index = streamIndex < 0 ? VideoStreamIndex() : streamIndex;
+    if (!IsVideoStream(index))
+        return Fail("No video stream in \"" + fileName_ + "\".");
+    if (index != codecStream_ && !OpenCodec(index))
+        return false;
+
+    av_frame_unref(frame_.get());
+    hasFrame_ = false;
+    while (true) {
+        const int ret = avcodec_receive_frame(codec_.get(), frame_.get());
+        if (ret >= 0) {
+            if (frame_->width > 0 && frame_->height > 0) {
+                hasFrame_ = true;
+                return true;
+            }
+            av_frame_unref(frame_.get());
+            continue;
+        }
+        if (ret == AVERROR_EOF)
+            return Fail("No more pictures in \"" + fileName_ + "\".");
+        if (ret != AVERROR(EAGAIN) && ret != AVERROR_INVALIDDATA)
+            return Fail(FFErrorText("Cannot decode", ret, fileName_, codecStream_));
+        if (draining_)
+            return Fail("No more pictures in \"" + fileName_ + "\".");
+        if (!FeedCodec())
+            return false;
+    }
+}
+
+int64_t TDecoder::FrameTime() {
+    if (!hasFrame_ || frame_->best_effort_timestamp == AV_NOPTS_VALUE)
+        return kNoTime;
+    const AVRational timeBase = format_->streams[codecStream_]->time_base;
+    return av_rescale_q(frame_->best_effort_timestamp, timeBase, AV_TIME_BASE_Q) - Origin();
+}
+
+bool TDecoder::CopyToBitmap(TRGBImage& image) {
+    if (!hasFrame_)
+        return Fail("No picture has been decoded.");
+    const int width = frame_->width;
+    const int height = frame_->height;
+    const auto sourceFormat = static_cast<AVPixelFormat>(frame_->format);
+    if (!sws_isSupportedInput(sourceFormat))
+        return Fail(std::string("Cannot convert pictures of pixel format ") +
+                    (av_get_pix_fmt_name(sourceFormat) ? av_get_pix_fmt_name(sourceFormat) : "unknown") +
+                    ".");
+    sws_.reset(sws_getCachedContext(sws_.release(), width, height, sourceFormat, width, height,
+                                    AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr));
+    if (!sws_)
+        return Fail("Cannot convert the picture.");
+    // The picture's own colour matrix and range, so HD sources do not shift colours.
+    const int* coefficients = sws_getCoefficients(frame_->colorspace);
+    const int* tableOut = sws_getCoefficients(SWS_CS_DEFAULT);
+    const int fullRange = frame_->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
+    sws_setColorspaceDetails(sws_.get(), coefficients, fullRange, tableOut, 1, 0, 1 << 16, 1 << 16);
+
+    image.Width = width;
+    image.Height = height;
+    image.Stride = width * kBytesPerPixel;
+    image.Pixels.assign(static_cast<size_t>(image.Stride) * height, 0);
+    uint8_t* target[4] = {image.Pixels.data(), nullptr, nullptr, nullptr};
+    const int targetStride[4] = {image.Stride, 0, 0, 0};
+    const int rows = sws_scale(sws_.get(), frame_->data, frame_->linesize, 0, height, target, targetStride);
+    if (rows != height)
+        return Fail("Cannot convert the picture.");
+    return true;
+}
+
+std::unique_ptr<IFFDecoder> MakeDecoder() {
+    return std::make_unique<TDecoder>();
+}
+
+} // namespace ff

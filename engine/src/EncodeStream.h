@@ -1,0 +1,49 @@
+// A stream that is decoded, cut to the task's window, converted and encoded. Decoding starts at
+// the key frame the reader began with; pictures and samples before the window's start are
+// dropped (exact start), the rest is timed from the window's start. The first kept picture is put
+// at output time 0 even when the start falls between two pictures, so it is not repeated.
+#pragma once
+
+#include "EncoderSetup.h"
+#include "FilterGraph.h"
+#include "OutputStream.h"
+
+namespace ff {
+
+class TEncodeStream final : public TOutputStream {
+public:
+    TEncodeStream(const AVStream& input, const TTimeWindow& window, const TEncodeParams& params,
+                  TStreamWriter writer);
+    // Opens the encoder and adds the output stream (also in the trial build).
+    bool Setup(TOutputFile& file, std::string& error);
+
+    int Start(std::string& error) override; // opens the decoder
+    int Handle(AVPacket* packet, std::string& error) override;
+    int Finish(std::string& error) override;
+
+private:
+    int Decode(const AVPacket* packet, std::string& error); // null: drain the decoder
+    int OnFrame(AVFrame* frame, std::string& error);
+    int EndStream(std::string& error);                 // the window is done: flush it all
+    int Filter(AVFrame* frame, std::string& error);    // null: end of the stream
+    int Encode(AVFrame* frame, std::string& error);    // null: drain the encoder
+    int64_t FrameDuration(const AVFrame& frame) const; // in the input time base
+
+    const AVStream& input_;
+    TTimeWindow window_;
+    TEncodeParams params_;
+    bool negativeTimesAllowed_ = true; // the container takes negative time stamps
+    AVStream* output_ = nullptr;
+    CodecContextPtr decoder_;
+    CodecContextPtr encoder_;
+    TFilterGraph filter_;
+    FramePtr decoded_;
+    FramePtr filtered_;
+    PacketPtr encoded_;
+    int64_t nextTime_ = AV_NOPTS_VALUE;   // predicted time stamp of the next decoded frame (input tb)
+    int64_t closeAt_ = 0;                 // where the stream ends, in the filter's input time base
+    int64_t audioShift_ = AV_NOPTS_VALUE; // moves an encoder's negative start to 0 (encoder tb)
+    bool fed_ = false;                    // a frame went into the filter
+};
+
+} // namespace ff

@@ -1,0 +1,267 @@
+#include "Encoder.h"
+
+#include "Factories.h"
+
+#include <chrono>
+#include <cmath>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace ff {
+namespace {
+
+constexpr auto kProgressInterval = std::chrono::milliseconds(500);
+
+// Answers "nothing" while the engine has no reader of its own.
+class TNoReader final : public IFFDecoder {
+public:
+    bool LoadFile(const std::string&, const std::string&) override { return false; }
+    void CloseFile() override {}
+    int VideoStreamIndex() override { return -1; }
+    TVideoStreamInfo GetVideoStreamInfo(int) override { return {}; }
+    TFileInfo GetFileInfo() override { return {}; }
+    std::string FormatName() override { return {}; }
+    int64_t FileSize() override { return 0; }
+    bool Seek(int64_t, int) override { return false; }
+    bool DecodeVideo(int) override { return false; }
+    int64_t FrameTime() override { return kNoTime; }
+    bool CopyToBitmap(TRGBImage&) override { return false; }
+    std::string LastErrMsg() override { return "The reader is not available"; }
+};
+
+int NiceValue(TThreadPriority priority) {
+    switch (priority) {
+    case TThreadPriority::tpIdle:
+        return 19;
+    case TThreadPriority::tpLowest:
+        return 10;
+    case TThreadPriority::tpLower:
+        return 5;
+    case TThreadPriority::tpNormal:
+        return 0;
+    case TThreadPriority::tpHigher:
+        return -5;
+    case TThreadPriority::tpHighest:
+        return -10;
+    }
+    return 0;
+}
+
+} // namespace
+
+TEncoder::TEncoder(IFFEncoderEvents* events) : events_(events) {}
+
+TEncoder::~TEncoder() {
+    gate_.Close();
+    Stop(true);
+}
+
+bool TEncoder::Refuse(const std::string& text) {
+    lastError_ = text;
+    return false;
+}
+
+int TEncoder::AddTask(const std::string& fileName, const TInputOptions& options) {
+    if (running_.load())
+        return Refuse("Tasks cannot be added while the transcoder runs"), -1;
+    TInputOptions record = options;
+    if (record.FileName.empty())
+        record.FileName = fileName;
+    auto task = std::make_shared<TTranscodeTask>(fileName, record);
+    std::string error;
+    if (!task->OpenInput(error))
+        return Refuse(error), -1;
+    tasks_.push_back(std::move(task));
+    return TasksCount() - 1;
+}
+
+int TEncoder::SetOutput(int taskIndex, const std::string& fileName, const TOutputOptions& options) {
+    if (running_.load())
+        return Refuse("An output cannot be set while the transcoder runs"), -1;
+    if (!ValidIndex(taskIndex))
+        return Refuse("There is no task " + std::to_string(taskIndex)), -1;
+    std::string error;
+    if (!tasks_[taskIndex]->SetOutput(fileName, options, error))
+        return Refuse(error), -1;
+    return 0;
+}
+
+bool TEncoder::RemoveTask(int taskIndex) {
+    if (running_.load())
+        return Refuse("Tasks cannot be removed while the transcoder runs");
+    if (!ValidIndex(taskIndex))
+        return Refuse("There is no task " + std::to_string(taskIndex));
+    tasks_.erase(tasks_.begin() + taskIndex);
+    return true;
+}
+
+void TEncoder::ClearTasks() {
+    if (running_.load())
+        Stop(true);
+    tasks_.clear();
+}
+
+TOutputOptions TEncoder::GetOutputOptions(int taskIndex, int outputIndex) {
+    if (!ValidIndex(taskIndex) || outputIndex != 0)
+        return {};
+    return tasks_[taskIndex]->OutputOptions();
+}
+
+void TEncoder::SetThreadPriority(TThreadPriority priority) {
+    priority_.store(static_cast<int>(priority));
+    ApplyPriority();
+}
+
+void TEncoder::ApplyPriority() {
+    // Lowering always works; raising needs privileges and is then left as it is.
+    if (const int tid = workerTid_.load())
+        setpriority(PRIO_PROCESS, static_cast<id_t>(tid),
+                    NiceValue(static_cast<TThreadPriority>(priority_.load())));
+}
+
+bool TEncoder::StartTask(int /*concurrent: tasks always run one at a time*/) {
+    if (running_.load())
+        return Refuse("The transcoder is running already");
+    if (tasks_.empty())
+        return Refuse("There is no task to start");
+    for (int i = 0; i < TasksCount(); ++i)
+        if (!tasks_[i]->HasOutput())
+            return Refuse("Task " + std::to_string(i) + " has no output");
+    JoinWorker();
+    stopping_.store(false);
+    pause_.Resume();
+    running_.store(true);
+    worker_ = std::thread(&TEncoder::RunTasks, this, tasks_);
+    return true;
+}
+
+void TEncoder::Pause() {
+    if (running_.load())
+        pause_.Pause();
+}
+
+void TEncoder::Resume() {
+    pause_.Resume();
+}
+
+void TEncoder::Stop(bool wait) {
+    stopping_.store(true);
+    {
+        std::lock_guard lock(currentLock_);
+        if (current_)
+            current_->Abort();
+    }
+    pause_.Wake();
+    if (wait)
+        JoinWorker();
+}
+
+void TEncoder::JoinWorker() {
+    if (!worker_.joinable())
+        return;
+    if (worker_.get_id() == std::this_thread::get_id())
+        worker_.detach(); // called from an event handler on the worker itself: it ends on its own
+    else
+        worker_.join();
+}
+
+IFFDecoder& TEncoder::Decoder() {
+    if (!decoder_)
+        decoder_ = MakeDecoder();
+    if (!decoder_)
+        decoder_ = std::make_unique<TNoReader>();
+    return *decoder_;
+}
+
+void TEncoder::PostTerminate(const TTerminateInfo& info) {
+    IFFEncoderEvents* events = events_;
+    if (events)
+        gate_.Post([events, info] { events->OnTerminate(info); });
+}
+
+void TEncoder::RunTasks(TTaskList tasks) {
+    workerTid_.store(static_cast<int>(syscall(SYS_gettid)));
+    ApplyPriority();
+    {
+        std::lock_guard lock(timerLock_);
+        timerStop_ = false;
+    }
+    std::thread timer(&TEncoder::SampleProgress, this);
+
+    for (size_t i = 0; i < tasks.size(); ++i) {
+        TTerminateInfo info;
+        if (stopping_.load()) {
+            info.ErrorText = "The task was stopped";
+        } else {
+            tasks[i]->ResetAbort();
+            {
+                std::lock_guard lock(currentLock_);
+                current_ = tasks[i];
+                currentIndex_ = static_cast<int>(i);
+                runMicros_ = 0;
+                progress_.Reset();
+            }
+            if (stopping_.load()) // a Stop() that came before current_ was set
+                tasks[i]->Abort();
+            info = tasks[i]->Run(progress_, pause_);
+            std::lock_guard lock(currentLock_);
+            current_.reset();
+            currentIndex_ = -1;
+        }
+        info.TaskIndex = static_cast<int>(i);
+        PostTerminate(info);
+    }
+
+    {
+        std::lock_guard lock(timerLock_);
+        timerStop_ = true;
+    }
+    timerWake_.notify_all();
+    timer.join();
+    workerTid_.store(0);
+    running_.store(false);
+    TTerminateInfo all;
+    all.TaskIndex = -1;
+    all.Completed = true;
+    PostTerminate(all); // after every task's own event, so it is handled last
+}
+
+void TEncoder::SampleProgress() {
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    std::unique_lock timerLock(timerLock_);
+    for (;;) {
+        timerWake_.wait_for(timerLock, kProgressInterval, [this] { return timerStop_; });
+        if (timerStop_)
+            return;
+        const auto now = Clock::now();
+        const int64_t elapsed = std::chrono::duration_cast<std::chrono::microseconds>(now - last).count();
+        last = now;
+        if (pause_.Paused())
+            continue; // no progress while paused, and paused time does not count for the speed
+        // Posted under the lock, so it is queued before the end event of the same task.
+        std::lock_guard lock(currentLock_);
+        if (!current_ || !events_)
+            continue;
+        runMicros_ += elapsed;
+        TProgressInfo info;
+        info.TaskIndex = currentIndex_;
+        info.FrameNumber = progress_.Frames.load();
+        info.OutputTime = progress_.OutputTime.load();
+        info.TotalTime = current_->TotalTime();
+        info.Quality = progress_.Quality.load();
+        info.OutputSize = progress_.Bytes.load();
+        info.FramesPerSecond =
+            runMicros_ > 0 ? static_cast<int>(std::llround(info.FrameNumber * 1e6 / runMicros_)) : 0;
+        info.BitRate = info.OutputTime > 0 ? info.OutputSize * 8.0 / (info.OutputTime / 1e6) / 1000.0 : 0;
+        IFFEncoderEvents* events = events_;
+        gate_.Post([events, info] { events->OnProgress(info); });
+    }
+}
+
+std::unique_ptr<IFFEncoder> MakeEncoder(IFFEncoderEvents* events) {
+    return std::make_unique<TEncoder>(events);
+}
+
+} // namespace ff

@@ -1,0 +1,129 @@
+#include "FilterGraph.h"
+
+#include "FFError.h"
+
+#include <string>
+
+extern "C" {
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+#include <libavutil/pixdesc.h>
+}
+
+namespace ff {
+namespace {
+
+std::string RateText(AVRational rate) {
+    return std::to_string(rate.num) + "/" + std::to_string(rate.den);
+}
+
+std::string LayoutText(const AVChannelLayout& layout) {
+    char text[128] = {};
+    if (av_channel_layout_describe(&layout, text, sizeof text) < 0)
+        return "stereo";
+    return text;
+}
+
+// The frame's layout, or the default one for its channel count when it carries none.
+std::string FrameLayoutText(const AVFrame& frame) {
+    if (frame.ch_layout.order != AV_CHANNEL_ORDER_UNSPEC)
+        return LayoutText(frame.ch_layout);
+    AVChannelLayout layout{};
+    av_channel_layout_default(&layout, frame.ch_layout.nb_channels > 0 ? frame.ch_layout.nb_channels : 2);
+    std::string text = LayoutText(layout);
+    av_channel_layout_uninit(&layout);
+    return text;
+}
+
+} // namespace
+
+int TFilterGraph::Link(const char* sourceName, const std::string& sourceArgs, const char* sinkName,
+                       const std::string& chain, std::string& error) {
+    graph_.reset(avfilter_graph_alloc());
+    if (!graph_) {
+        error = FFErrorText("Cannot make a filter graph", AVERROR(ENOMEM));
+        return AVERROR(ENOMEM);
+    }
+    graph_->scale_sws_opts = av_strdup("flags=bicubic");
+    int ret = avfilter_graph_create_filter(&source_, avfilter_get_by_name(sourceName), "in",
+                                           sourceArgs.c_str(), nullptr, graph_.get());
+    if (ret >= 0)
+        ret = avfilter_graph_create_filter(&sink_, avfilter_get_by_name(sinkName), "out", nullptr, nullptr,
+                                           graph_.get());
+    if (ret < 0) {
+        error = FFErrorText("Cannot make the filter graph's ends", ret);
+        return ret;
+    }
+    AVFilterInOut* outputs = avfilter_inout_alloc();
+    AVFilterInOut* inputs = avfilter_inout_alloc();
+    if (!outputs || !inputs) {
+        avfilter_inout_free(&outputs);
+        avfilter_inout_free(&inputs);
+        error = FFErrorText("Cannot make a filter graph", AVERROR(ENOMEM));
+        return AVERROR(ENOMEM);
+    }
+    outputs->name = av_strdup("in");
+    outputs->filter_ctx = source_;
+    inputs->name = av_strdup("out");
+    inputs->filter_ctx = sink_;
+    ret = avfilter_graph_parse_ptr(graph_.get(), chain.c_str(), &inputs, &outputs, nullptr);
+    avfilter_inout_free(&inputs);
+    avfilter_inout_free(&outputs);
+    if (ret >= 0)
+        ret = avfilter_graph_config(graph_.get(), nullptr);
+    if (ret < 0)
+        error = FFErrorText("Cannot set up the filters \"" + chain + "\"", ret);
+    return ret;
+}
+
+int TFilterGraph::BuildVideo(const AVFrame& first, const TEncodeParams& target, std::string& error) {
+    const AVRational sar = first.sample_aspect_ratio.num > 0 ? first.sample_aspect_ratio : AVRational{1, 1};
+    const std::string args = "video_size=" + std::to_string(first.width) + "x" +
+                             std::to_string(first.height) + ":pix_fmt=" + std::to_string(first.format) +
+                             ":time_base=1/1000000" + ":pixel_aspect=" + RateText(sar) +
+                             ":frame_rate=" + RateText(target.FrameRate);
+    std::string chain;
+    if (first.width != target.Width || first.height != target.Height)
+        chain += "scale=" + std::to_string(target.Width) + ":" + std::to_string(target.Height) + ",";
+    chain += std::string("format=pix_fmts=") + av_get_pix_fmt_name(target.PixelFormat);
+    chain += ",fps=fps=" + RateText(target.FrameRate);
+    return Link("buffer", args, "buffersink", chain, error);
+}
+
+int TFilterGraph::BuildAudio(const AVFrame& first, const TEncodeParams& target, int64_t length, int frameSize,
+                             std::string& error) {
+    const std::string args = "time_base=1/" + std::to_string(first.sample_rate) +
+                             ":sample_rate=" + std::to_string(first.sample_rate) + ":sample_fmt=" +
+                             av_get_sample_fmt_name(static_cast<AVSampleFormat>(first.format)) +
+                             ":channel_layout=" + FrameLayoutText(first);
+    std::string chain = "atrim=start_pts=0";
+    if (length != kNoLength)
+        chain += ":end_pts=" + std::to_string(av_rescale(length, first.sample_rate, AV_TIME_BASE));
+    if (first.sample_rate != target.SampleRate)
+        chain += ",aresample=" + std::to_string(target.SampleRate);
+    chain += std::string(",aformat=sample_fmts=") + av_get_sample_fmt_name(target.SampleFormat) +
+             ":sample_rates=" + std::to_string(target.SampleRate) +
+             ":channel_layouts=" + LayoutText(target.ChannelLayout);
+    const int ret = Link("abuffer", args, "abuffersink", chain, error);
+    if (ret >= 0 && frameSize > 0)
+        av_buffersink_set_frame_size(sink_, frameSize);
+    return ret;
+}
+
+int TFilterGraph::Push(AVFrame* frame) {
+    return av_buffersrc_add_frame_flags(source_, frame, 0);
+}
+
+int TFilterGraph::Close(int64_t pts) {
+    return av_buffersrc_close(source_, pts, 0);
+}
+
+int TFilterGraph::Pull(AVFrame* frame) {
+    return av_buffersink_get_frame(sink_, frame);
+}
+
+AVRational TFilterGraph::OutputTimeBase() const {
+    return av_buffersink_get_time_base(sink_);
+}
+
+} // namespace ff

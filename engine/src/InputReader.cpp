@@ -1,0 +1,138 @@
+#include "InputReader.h"
+
+#include <algorithm>
+
+namespace ff {
+namespace {
+
+constexpr int kMaxPacketsToKeyFrame = 20000; // give up looking for a key frame after this many
+constexpr int kMaxSeekAttempts = 12;
+constexpr int64_t kFirstBackoff = AV_TIME_BASE; // µs
+
+AVRational StreamFrameRate(const AVStream& stream) {
+    if (stream.avg_frame_rate.num > 0 && stream.avg_frame_rate.den > 0)
+        return stream.avg_frame_rate;
+    if (stream.r_frame_rate.num > 0 && stream.r_frame_rate.den > 0)
+        return stream.r_frame_rate;
+    return {25, 1};
+}
+
+} // namespace
+
+TInputReader::TInputReader(TPacketSource& source, int videoStream)
+    : source_(source), videoStream_(videoStream) {
+    const int64_t start = source.Format().start_time;
+    mediaStart_ = start == AV_NOPTS_VALUE ? 0 : start;
+}
+
+int TInputReader::ReadStamped(AVPacket* packet) {
+    const int ret = source_.ReadPacket(packet);
+    if (ret < 0 || source_.HasTimestamps() || packet->stream_index != videoStream_)
+        return ret;
+    if (packet->dts == AV_NOPTS_VALUE && packet->pts == AV_NOPTS_VALUE) {
+        const AVStream& stream = *source_.Format().streams[videoStream_];
+        const AVRational frameDuration = av_inv_q(StreamFrameRate(stream));
+        packet->dts = av_rescale_q(countedPackets_, frameDuration, stream.time_base);
+        packet->duration = av_rescale_q(1, frameDuration, stream.time_base);
+    }
+    ++countedPackets_;
+    return ret;
+}
+
+int64_t TInputReader::KeyTimeOf(const AVPacket& packet) const {
+    const int64_t ts = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
+    if (ts == AV_NOPTS_VALUE)
+        return AV_NOPTS_VALUE;
+    return av_rescale_q(ts, source_.Format().streams[packet.stream_index]->time_base, AV_TIME_BASE_Q);
+}
+
+int TInputReader::Start(int64_t target) {
+    pending_.clear();
+    if (target <= 0)
+        return 0; // the source is still at its start
+    if (!source_.HasTimestamps())
+        return videoStream_ >= 0 ? ScanFromStart(target) : 0; // sound alone is trimmed when decoded
+    if (videoStream_ < 0)
+        return source_.SeekTo(mediaStart_ + target);
+
+    int64_t backoff = 0;
+    for (int attempt = 0; attempt < kMaxSeekAttempts; ++attempt) {
+        const int64_t at = std::max<int64_t>(0, target - backoff);
+        int64_t keyTime = AV_NOPTS_VALUE;
+        const int ret = TrySeek(at, keyTime);
+        if (ret == AVERROR_EXIT)
+            return ret;
+        if (ret >= 0 && keyTime != AV_NOPTS_VALUE && keyTime <= mediaStart_ + target)
+            return 0;
+        if (at == 0)
+            return ret < 0 ? ret : 0; // nothing earlier to try: start with what the file begins with
+        const int64_t overshoot = keyTime != AV_NOPTS_VALUE ? keyTime - (mediaStart_ + target) : 0;
+        backoff = std::max({backoff * 2, kFirstBackoff, backoff + overshoot});
+    }
+    return 0;
+}
+
+int TInputReader::TrySeek(int64_t target, int64_t& landedKeyTime) {
+    pending_.clear();
+    int ret = source_.SeekTo(mediaStart_ + target);
+    if (ret < 0)
+        return ret;
+    for (int count = 0; count < kMaxPacketsToKeyFrame; ++count) {
+        PacketPtr packet = MakePacket();
+        if (!packet)
+            return AVERROR(ENOMEM);
+        ret = ReadStamped(packet.get());
+        if (ret < 0)
+            return ret == AVERROR_EOF ? 0 : ret;
+        if (packet->stream_index == videoStream_) {
+            if (!(packet->flags & AV_PKT_FLAG_KEY))
+                continue; // undecodable without the pictures before it
+            landedKeyTime = KeyTimeOf(*packet);
+            pending_.push_back(std::move(packet));
+            return 0;
+        }
+        pending_.push_back(std::move(packet));
+    }
+    return 0;
+}
+
+int TInputReader::ScanFromStart(int64_t target) {
+    // Keep the packets from the last key frame at or before the target; hand them out first.
+    bool haveKey = false;
+    for (;;) {
+        PacketPtr packet = MakePacket();
+        if (!packet)
+            return AVERROR(ENOMEM);
+        const int ret = ReadStamped(packet.get());
+        if (ret == AVERROR_EOF)
+            return 0;
+        if (ret < 0)
+            return ret;
+        if (packet->stream_index == videoStream_) {
+            const int64_t time = KeyTimeOf(*packet);
+            const bool beyond = time != AV_NOPTS_VALUE && time > mediaStart_ + target;
+            if ((packet->flags & AV_PKT_FLAG_KEY) && !beyond) {
+                pending_.clear();
+                haveKey = true;
+            }
+            if (!haveKey)
+                continue;
+            pending_.push_back(std::move(packet));
+            if (beyond)
+                return 0;
+        } else if (haveKey || videoStream_ < 0) {
+            pending_.push_back(std::move(packet));
+        }
+    }
+}
+
+int TInputReader::Read(AVPacket* packet) {
+    if (!pending_.empty()) {
+        av_packet_move_ref(packet, pending_.front().get());
+        pending_.pop_front();
+        return 0;
+    }
+    return ReadStamped(packet);
+}
+
+} // namespace ff

@@ -1,0 +1,40 @@
+// Reads a task's input from a start point: the first packet of the main video stream it hands out
+// is a key frame at or before that point, whatever the container's own seek does. Containers
+// without an index (MPEG-TS, MPEG-PS) may land inside a group of pictures or after the target;
+// the reader checks where it landed and seeks further back until it finds such a key frame.
+// Raw streams without time stamps are read from the start and stamped by counting pictures.
+// Used by the task's worker thread only.
+#pragma once
+
+#include "InputSource.h"
+
+#include <deque>
+
+namespace ff {
+
+class TInputReader {
+public:
+    // videoStream: the stream whose key frames matter, -1 when the task uses no video.
+    TInputReader(TPacketSource& source, int videoStream);
+
+    // Positions reading for `target` (µs from the media start). 0 or an AVERROR.
+    int Start(int64_t target);
+    // The next packet: 0, AVERROR_EOF, or another AVERROR.
+    int Read(AVPacket* packet);
+    // The media start on the source's clock, µs (0 when the container gives none).
+    int64_t MediaStart() const { return mediaStart_; }
+
+private:
+    int ReadStamped(AVPacket* packet);
+    int64_t KeyTimeOf(const AVPacket& packet) const; // µs on the source clock, or AV_NOPTS_VALUE
+    int TrySeek(int64_t target, int64_t& landedKeyTime);
+    int ScanFromStart(int64_t target);
+
+    TPacketSource& source_;
+    int videoStream_;
+    int64_t mediaStart_ = 0;
+    int64_t countedPackets_ = 0; // video packets read from a source without time stamps
+    std::deque<PacketPtr> pending_;
+};
+
+} // namespace ff

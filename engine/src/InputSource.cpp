@@ -1,0 +1,108 @@
+#include "InputSource.h"
+
+#include "FFError.h"
+
+#include <map>
+#include <mutex>
+#include <sys/stat.h>
+
+namespace ff {
+namespace {
+
+std::mutex registryLock;
+std::map<std::string, TSourceMaker>& Registry() {
+    static std::map<std::string, TSourceMaker> makers;
+    return makers;
+}
+
+int InterruptWhenAborted(void* opaque) {
+    auto* abort = static_cast<const std::atomic<bool>*>(opaque);
+    return abort && abort->load() ? 1 : 0;
+}
+
+class TDemuxSource final : public TPacketSource {
+public:
+    explicit TDemuxSource(FormatInputPtr format) : format_(std::move(format)) {}
+
+    const AVFormatContext& Format() const override { return *format_; }
+    std::string FormatName() const override { return format_->iformat->name; }
+    bool HasTimestamps() const override { return !(format_->iformat->flags & AVFMT_NOTIMESTAMPS); }
+    int ReadPacket(AVPacket* packet) override { return av_read_frame(format_.get(), packet); }
+    int SeekTo(int64_t target) override {
+        return avformat_seek_file(format_.get(), -1, INT64_MIN, target, target, 0);
+    }
+
+private:
+    FormatInputPtr format_;
+};
+
+std::unique_ptr<TPacketSource> OpenDemuxer(const std::string& fileName, const std::string& format,
+                                           const std::atomic<bool>* abort, std::string& error) {
+    const AVInputFormat* forced = nullptr;
+    if (!format.empty()) {
+        forced = av_find_input_format(format.c_str());
+        if (!forced) {
+            error = "Unknown input format \"" + format + "\"";
+            return nullptr;
+        }
+    }
+    struct stat info {};
+    if (stat(fileName.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0) {
+        error = "The input file \"" + fileName + "\" is empty";
+        return nullptr;
+    }
+    AVFormatContext* raw = avformat_alloc_context();
+    if (!raw) {
+        error = FFErrorText("Cannot open the input file", AVERROR(ENOMEM), fileName);
+        return nullptr;
+    }
+    raw->interrupt_callback = {InterruptWhenAborted, const_cast<std::atomic<bool>*>(abort)};
+    int ret = avformat_open_input(&raw, fileName.c_str(), forced, nullptr); // frees raw on failure
+    if (ret < 0) {
+        error = FFErrorText("Cannot open the input file", ret, fileName);
+        return nullptr;
+    }
+    FormatInputPtr context(raw);
+    ret = avformat_find_stream_info(context.get(), nullptr);
+    if (ret < 0) {
+        error = FFErrorText("Cannot read the streams of the input file", ret, fileName);
+        return nullptr;
+    }
+    bool hasMedia = false;
+    for (unsigned i = 0; i < context->nb_streams; ++i) {
+        const AVCodecParameters* par = context->streams[i]->codecpar;
+        if ((par->codec_type == AVMEDIA_TYPE_VIDEO && par->width > 0) ||
+            (par->codec_type == AVMEDIA_TYPE_AUDIO && par->sample_rate > 0))
+            hasMedia = true;
+    }
+    if (!hasMedia) {
+        error = "The input file \"" + fileName + "\" holds no video or sound";
+        return nullptr;
+    }
+    return std::make_unique<TDemuxSource>(std::move(context));
+}
+
+} // namespace
+
+void RegisterInputFormat(const std::string& name, TSourceMaker maker) {
+    std::lock_guard lock(registryLock);
+    Registry()[name] = std::move(maker);
+}
+
+std::unique_ptr<TPacketSource> OpenPacketSource(const std::string& fileName, const std::string& format,
+                                                const std::atomic<bool>* abort, std::string& error) {
+    if (!format.empty()) {
+        TSourceMaker maker;
+        {
+            std::lock_guard lock(registryLock);
+            auto found = Registry().find(format);
+            if (found != Registry().end())
+                maker = found->second;
+        }
+        if (maker)
+            return maker(fileName, abort, error);
+    }
+    return OpenDemuxer(fileName, format, abort, error);
+}
+
+} // namespace ff

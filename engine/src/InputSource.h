@@ -1,0 +1,45 @@
+// Where a task's packets come from. A file is read by a demuxer; the engine may register input
+// formats of its own (a name given with the input option "-f"), which make their own sources
+// with the same interface, e.g. packets that wrap decoded frames (AV_CODEC_ID_WRAPPED_AVFRAME).
+//
+// A source is opened on the GUI thread when the task is added and read only by the task's worker
+// thread afterwards. Blocking reads give up when the task's abort flag is set.
+#pragma once
+
+#include "FFPtr.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace ff {
+
+class TPacketSource {
+public:
+    virtual ~TPacketSource() = default;
+    // Streams, their parameters and time bases, the container's start time and duration.
+    virtual const AVFormatContext& Format() const = 0;
+    // Short format name, e.g. "mpegts" or the registered name.
+    virtual std::string FormatName() const = 0;
+    // False when packets carry no usable time stamps (raw elementary streams).
+    virtual bool HasTimestamps() const = 0;
+    // 0, AVERROR_EOF at the end, another AVERROR on a read failure or abort.
+    virtual int ReadPacket(AVPacket* packet) = 0;
+    // Positions reading at or before `target` (µs on the source's own clock, the container's
+    // start time included). May land after the target; callers verify.
+    virtual int SeekTo(int64_t target) = 0;
+};
+
+using TSourceMaker = std::function<std::unique_ptr<TPacketSource>(
+    const std::string& fileName, const std::atomic<bool>* abort, std::string& error)>;
+
+// Makes sources for inputs opened with "-f <name>"; replaces an earlier maker of that name.
+void RegisterInputFormat(const std::string& name, TSourceMaker maker);
+
+// Opens `fileName` with the registered format or the demuxer named `format` (probing when empty).
+// Null with a text naming the file and the reason.
+std::unique_ptr<TPacketSource> OpenPacketSource(const std::string& fileName, const std::string& format,
+                                                const std::atomic<bool>* abort, std::string& error);
+
+} // namespace ff

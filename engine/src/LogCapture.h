@@ -1,0 +1,28 @@
+// FFmpeg explains most refusals only in its log ("MPEG-1/2 does not support 15/1 fps"). While a
+// TLogCapture lives, error lines logged on its thread are kept so the refusal's reason can be
+// shown with it; other lines go to FFmpeg's default log as before (quiet in the library).
+#pragma once
+
+#include <string>
+
+namespace ff {
+
+class TLogCapture {
+public:
+    TLogCapture();
+    ~TLogCapture();
+    TLogCapture(const TLogCapture&) = delete;
+    TLogCapture& operator=(const TLogCapture&) = delete;
+
+    // The error lines logged so far, joined by "; ", without trailing line breaks.
+    const std::string& Text() const { return text_; }
+    // `message` followed by " (<logged lines>)" when something was logged.
+    std::string Explain(const std::string& message) const;
+
+private:
+    friend void AppendLogLine(TLogCapture& capture, const char* line);
+    std::string text_;
+    TLogCapture* outer_;
+};
+
+} // namespace ff

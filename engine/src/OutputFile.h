@@ -1,0 +1,43 @@
+// A task's output container. SetOutput builds it once into memory to let the muxer refuse what
+// it cannot hold, and creates the (empty) file; the worker builds it again into that file.
+// A user's file is never replaced: the file is created with O_EXCL and refused when it exists.
+// Written by the task's worker thread; the byte count is an atomic the progress timer reads.
+#pragma once
+
+#include "FFPtr.h"
+
+#include <atomic>
+#include <string>
+
+namespace ff {
+
+// The container for `fileName`: the forced format, else the extension's; without an extension the
+// input's own container (a stream copy keeps it). Null with the reason.
+const AVOutputFormat* ChooseContainer(const std::string& fileName, const std::string& forcedFormat,
+                                      const std::string& inputFormatName, std::string& error);
+
+// Creates `fileName` as a new empty file. False with the reason (exists, missing or read-only folder).
+bool CreateNewFile(const std::string& fileName, std::string& error);
+
+class TOutputFile {
+public:
+    // intoMemory: a trial build whose bytes are thrown away.
+    int Open(const AVOutputFormat* format, const std::string& fileName, bool intoMemory, std::string& error);
+    AVFormatContext* Context() { return context_.get(); }
+    AVStream* AddStream(std::string& error);
+    int WriteHeader(std::string& error);
+    // Takes the packet's data (interleaved with the other streams); pts/dts in the stream's time base.
+    int Write(AVPacket* packet, std::string& error);
+    int Finish(std::string& error); // trailer; the file is complete after it
+    int64_t BytesWritten() const { return bytesWritten_.load(); }
+    ~TOutputFile();
+
+private:
+    FormatOutputPtr context_;
+    std::string fileName_;
+    bool intoMemory_ = false;
+    bool headerWritten_ = false;
+    std::atomic<int64_t> bytesWritten_{0};
+};
+
+} // namespace ff

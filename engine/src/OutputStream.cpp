@@ -1,0 +1,38 @@
+#include "OutputStream.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace ff {
+
+int TStreamWriter::Write(AVPacket* packet, AVRational from, AVStream& to, bool isVideo, std::string& error) {
+    av_packet_rescale_ts(packet, from, to.time_base);
+    packet->stream_index = to.index;
+    const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    if (ts != AV_NOPTS_VALUE) {
+        const int64_t end =
+            av_rescale_q(ts + std::max<int64_t>(packet->duration, 0), to.time_base, AV_TIME_BASE_Q);
+        lastEnd_ = std::max(lastEnd_, end);
+        if (end > progress_.OutputTime.load())
+            progress_.OutputTime.store(end);
+    }
+    if (isVideo) {
+        size_t size = 0;
+        if (const uint8_t* stats = av_packet_get_side_data(packet, AV_PKT_DATA_QUALITY_STATS, &size);
+            stats && size >= 4) {
+            int32_t quality = 0;
+            std::memcpy(&quality, stats, 4);
+            progress_.Quality.store(static_cast<float>(quality) / FF_QP2LAMBDA);
+        }
+    }
+    const int ret = file_.Write(packet, error);
+    if (ret < 0)
+        return ret;
+    ++packets_;
+    if (isVideo)
+        progress_.Frames.fetch_add(1);
+    progress_.Bytes.store(file_.BytesWritten());
+    return 0;
+}
+
+} // namespace ff

@@ -1,0 +1,66 @@
+// One stream of a task's output, fed with the packets of one input stream: either copied
+// (TStreamCopy) or decoded, converted and encoded (TEncodeStream). All of it runs on the task's
+// worker thread. Times: the task's window says which part of the input becomes output, in µs on
+// the source's clock; output time 0 is the window's start.
+#pragma once
+
+#include "FFPtr.h"
+#include "OutputFile.h"
+#include "TaskProgress.h"
+
+#include <climits>
+#include <string>
+
+namespace ff {
+
+struct TTimeWindow {
+    int64_t Start = 0;              // µs on the source clock where output time 0 is
+    int64_t End = INT64_MAX;        // µs on the source clock where output ends
+    int64_t DropBefore = INT64_MIN; // stream copy drops packets before this (an output -ss)
+
+    bool Open() const { return End == INT64_MAX; }
+    int64_t Length() const { return Open() ? INT64_MAX : End - Start; }
+};
+
+// Muxes a stream's packets and keeps the task's progress figures.
+class TStreamWriter {
+public:
+    TStreamWriter(TOutputFile& file, TTaskProgress& progress) : file_(file), progress_(progress) {}
+    // pts/dts in `from`; the packet's data is taken.
+    int Write(AVPacket* packet, AVRational from, AVStream& to, bool isVideo, std::string& error);
+    bool WroteAny() const { return packets_ > 0; }
+    int64_t LastEnd() const { return lastEnd_; } // µs of output muxed so far
+
+private:
+    TOutputFile& file_;
+    TTaskProgress& progress_;
+    int64_t packets_ = 0;
+    int64_t lastEnd_ = 0;
+};
+
+class TOutputStream {
+public:
+    virtual ~TOutputStream() = default;
+    int InputIndex() const { return inputIndex_; }
+    bool IsVideo() const { return isVideo_; }
+    // Reached the end of its window: further packets are ignored.
+    bool Finished() const { return finished_; }
+    bool WroteAny() const { return writer_.WroteAny(); }
+    int64_t WrittenUntil() const { return writer_.LastEnd(); } // µs of output
+
+    // Prepares the run after a trial build (opens decoders); 0 or an AVERROR.
+    virtual int Start(std::string& error) = 0;
+    virtual int Handle(AVPacket* packet, std::string& error) = 0; // takes the packet's data
+    virtual int Finish(std::string& error) = 0;                   // the input has ended
+
+protected:
+    TOutputStream(int inputIndex, bool isVideo, TStreamWriter writer)
+        : inputIndex_(inputIndex), isVideo_(isVideo), writer_(writer) {}
+
+    int inputIndex_;
+    bool isVideo_;
+    TStreamWriter writer_;
+    bool finished_ = false;
+};
+
+} // namespace ff

@@ -1,0 +1,143 @@
+#include "StreamCopy.h"
+
+#include "FFError.h"
+
+#include <cstring>
+
+namespace ff {
+namespace {
+
+// Containers that keep H.264/HEVC as start-code streams and do not convert by themselves.
+bool WantsStartCodes(const AVOutputFormat& format) {
+    for (const char* name : {"avi", "mpeg", "vob", "dvd", "svcd", "vcd", "h264", "hevc", "asf", "asf_stream"})
+        if (std::strcmp(format.name, name) == 0)
+            return true;
+    return false;
+}
+
+const char* StartCodeFilter(const AVCodecParameters& par) {
+    const bool lengthPrefixed = par.extradata_size > 0 && par.extradata[0] == 1;
+    if (!lengthPrefixed)
+        return nullptr;
+    if (par.codec_id == AV_CODEC_ID_H264)
+        return "h264_mp4toannexb";
+    if (par.codec_id == AV_CODEC_ID_HEVC)
+        return "hevc_mp4toannexb";
+    return nullptr;
+}
+
+// The source's codec tag when the container reads it as the same codec, else 0 (the muxer picks).
+unsigned int CopiedCodecTag(const AVOutputFormat& format, const AVCodecParameters& par) {
+    unsigned int tag = 0;
+    if (!format.codec_tag || av_codec_get_id(format.codec_tag, par.codec_tag) == par.codec_id ||
+        !av_codec_get_tag2(format.codec_tag, par.codec_id, &tag))
+        return par.codec_tag;
+    return 0;
+}
+
+} // namespace
+
+TStreamCopy::TStreamCopy(const AVStream& input, const TTimeWindow& window, TStreamWriter writer)
+    : TOutputStream(input.index, input.codecpar->codec_type == AVMEDIA_TYPE_VIDEO, writer), input_(input),
+      window_(window), filtered_(MakePacket()) {}
+
+bool TStreamCopy::Setup(TOutputFile& file, std::string& error) {
+    const AVOutputFormat& format = *file.Context()->oformat;
+    const AVCodecParameters& par = *input_.codecpar;
+    if (avformat_query_codec(&format, par.codec_id, FF_COMPLIANCE_NORMAL) == 0) {
+        error = "The container " + std::string(format.name) + " cannot hold the input's " +
+                avcodec_get_name(par.codec_id) + " stream without re-encoding";
+        return false;
+    }
+    output_ = file.AddStream(error);
+    if (!output_)
+        return false;
+    int ret = avcodec_parameters_copy(output_->codecpar, &par);
+    if (ret >= 0 && WantsStartCodes(format)) {
+        if (const char* name = StartCodeFilter(par)) {
+            AVBSFContext* raw = nullptr;
+            ret = av_bsf_alloc(av_bsf_get_by_name(name), &raw);
+            bsf_.reset(raw);
+            if (ret >= 0)
+                ret = avcodec_parameters_copy(bsf_->par_in, &par);
+            if (ret >= 0) {
+                bsf_->time_base_in = input_.time_base;
+                ret = av_bsf_init(bsf_.get());
+            }
+            if (ret >= 0)
+                ret = avcodec_parameters_copy(output_->codecpar, bsf_->par_out);
+        }
+    }
+    if (ret < 0) {
+        error = FFErrorText("Cannot prepare the copy of the input stream", ret, {}, input_.index);
+        return false;
+    }
+    output_->codecpar->codec_tag = CopiedCodecTag(format, par);
+    output_->time_base = input_.time_base;
+    output_->avg_frame_rate = input_.avg_frame_rate;
+    output_->r_frame_rate = input_.r_frame_rate;
+    output_->sample_aspect_ratio = input_.sample_aspect_ratio;
+    return true;
+}
+
+int TStreamCopy::Handle(AVPacket* packet, std::string& error) {
+    PacketUnref release(packet);
+    if (finished_)
+        return 0;
+    const int64_t ts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+    if (ts != AV_NOPTS_VALUE) {
+        const int64_t time = av_rescale_q(ts, input_.time_base, AV_TIME_BASE_Q);
+        if (time >= window_.End) {
+            return Finish(error);
+        }
+        const int64_t shown = packet->pts != AV_NOPTS_VALUE
+                                  ? av_rescale_q(packet->pts, input_.time_base, AV_TIME_BASE_Q)
+                                  : time;
+        if (shown < window_.DropBefore)
+            return 0;
+    }
+    if (isVideo_ && !started_ && !(packet->flags & AV_PKT_FLAG_KEY))
+        return 0;
+    started_ = true;
+    if (!bsf_)
+        return Pass(packet, error);
+    int ret = av_bsf_send_packet(bsf_.get(), packet);
+    while (ret >= 0) {
+        ret = av_bsf_receive_packet(bsf_.get(), filtered_.get());
+        if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF)
+            return 0;
+        if (ret >= 0)
+            ret = Pass(filtered_.get(), error);
+    }
+    if (error.empty())
+        error = FFErrorText("Cannot convert the copied stream", ret, {}, input_.index);
+    return ret;
+}
+
+int TStreamCopy::Pass(AVPacket* packet, std::string& error) {
+    const int64_t shift = av_rescale_q(window_.Start, AV_TIME_BASE_Q, input_.time_base);
+    if (packet->pts != AV_NOPTS_VALUE)
+        packet->pts -= shift;
+    if (packet->dts != AV_NOPTS_VALUE)
+        packet->dts -= shift;
+    return writer_.Write(packet, input_.time_base, *output_, isVideo_, error);
+}
+
+int TStreamCopy::Finish(std::string& error) {
+    if (finished_)
+        return 0;
+    finished_ = true;
+    if (!bsf_ || !started_)
+        return 0;
+    int ret = av_bsf_send_packet(bsf_.get(), nullptr);
+    while (ret >= 0) {
+        ret = av_bsf_receive_packet(bsf_.get(), filtered_.get());
+        if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF)
+            return 0;
+        if (ret >= 0)
+            ret = Pass(filtered_.get(), error);
+    }
+    return ret;
+}
+
+} // namespace ff

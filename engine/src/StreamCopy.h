@@ -1,0 +1,40 @@
+// A stream copied without decoding. Video starts at a key frame; the window's end closes it.
+// When the target container stores H.264/HEVC as start-code streams (AVI, MPEG-PS, raw) and the
+// source keeps them length-prefixed (MP4, MKV, FLV), the conversion filter is put in between.
+#pragma once
+
+#include "OutputStream.h"
+
+extern "C" {
+#include <libavcodec/bsf.h>
+}
+
+namespace ff {
+
+struct TBsfDeleter {
+    void operator()(AVBSFContext* bsf) const { av_bsf_free(&bsf); }
+};
+using BsfPtr = std::unique_ptr<AVBSFContext, TBsfDeleter>;
+
+class TStreamCopy final : public TOutputStream {
+public:
+    TStreamCopy(const AVStream& input, const TTimeWindow& window, TStreamWriter writer);
+    // Adds the output stream; null-safe refusal when the container cannot hold the codec.
+    bool Setup(TOutputFile& file, std::string& error);
+
+    int Start(std::string&) override { return 0; }
+    int Handle(AVPacket* packet, std::string& error) override;
+    int Finish(std::string& error) override;
+
+private:
+    int Pass(AVPacket* packet, std::string& error); // shifts to output time and writes
+
+    const AVStream& input_;
+    TTimeWindow window_;
+    AVStream* output_ = nullptr;
+    BsfPtr bsf_;
+    bool started_ = false;
+    PacketPtr filtered_;
+};
+
+} // namespace ff

@@ -1,0 +1,260 @@
+#include "TranscodeTask.h"
+
+#include "EncodeStream.h"
+#include "FFError.h"
+#include "InputReader.h"
+#include "LogCapture.h"
+#include "StreamCopy.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace ff {
+namespace {
+
+// Output shorter than asked by more than this, with the input at its end, is reported.
+constexpr int64_t kEarlyEndTolerance = 250000; // µs
+
+std::string SecondsText(int64_t microseconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", microseconds / 1e6);
+    return text;
+}
+
+// The stream ffmpeg would pick: the largest picture (cover art aside), or the most channels.
+int BestStream(const AVFormatContext& format, AVMediaType type) {
+    int best = -1;
+    int64_t bestScore = -1;
+    for (unsigned i = 0; i < format.nb_streams; ++i) {
+        const AVStream& stream = *format.streams[i];
+        const AVCodecParameters& par = *stream.codecpar;
+        if (par.codec_type != type || (stream.disposition & AV_DISPOSITION_ATTACHED_PIC))
+            continue;
+        const int64_t score =
+            type == AVMEDIA_TYPE_VIDEO ? int64_t(par.width) * par.height : par.ch_layout.nb_channels;
+        if (score > bestScore) {
+            best = static_cast<int>(i);
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+TTranscodeTask::TTranscodeTask(std::string fileName, TInputOptions options)
+    : inputName_(std::move(fileName)), inputOptions_(std::move(options)) {}
+
+bool TTranscodeTask::OpenInput(std::string& error) {
+    if (!ParseInputOptions(inputOptions_.Options, input_, error))
+        return false;
+    source_ = OpenPacketSource(inputName_, input_.Format, &abort_, error);
+    return source_ != nullptr;
+}
+
+int64_t TTranscodeTask::TotalTime() const {
+    return window_.Open() ? 0 : window_.Length();
+}
+
+int TTranscodeTask::MainVideoStream() const {
+    for (const TStreamPlan& plan : plans_)
+        if (source_->Format().streams[plan.InputIndex]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+            return plan.InputIndex;
+    return -1;
+}
+
+bool TTranscodeTask::PlanStream(AVMediaType type, const std::string& codecName, std::string& error) {
+    const int index = BestStream(source_->Format(), type);
+    if (index < 0)
+        return true;
+    const AVCodecID defaultCodec =
+        type == AVMEDIA_TYPE_VIDEO ? container_->video_codec : container_->audio_codec;
+    if (defaultCodec == AV_CODEC_ID_NONE)
+        return true; // the container takes no such stream (e.g. video into an audio file)
+    TStreamPlan plan;
+    plan.InputIndex = index;
+    plan.Copy = codecName == "copy";
+    if (!plan.Copy) {
+        const AVCodec* codec = FindEncoder(codecName, type, *container_, error);
+        if (!codec)
+            return error.empty();
+        const AVStream& stream = *source_->Format().streams[index];
+        const bool ok = type == AVMEDIA_TYPE_VIDEO
+                            ? ChooseVideoParams(stream, output_, codec, plan.Params, error)
+                            : ChooseAudioParams(stream, output_, codec, plan.Params, error);
+        if (!ok)
+            return false;
+    }
+    plans_.push_back(plan);
+    return true;
+}
+
+bool TTranscodeTask::SetOutput(const std::string& fileName, const TOutputOptions& options,
+                               std::string& error) {
+    if (hasOutput_) {
+        error = "The task has its output already";
+        return false;
+    }
+    TOutputSettings settings;
+    if (!ParseOutputOptions(options.Options, settings, error))
+        return false;
+    output_ = settings;
+    container_ = ChooseContainer(fileName, settings.Format, source_->FormatName(), error);
+    if (!container_)
+        return false;
+    plans_.clear();
+    if ((!settings.NoVideo && !PlanStream(AVMEDIA_TYPE_VIDEO, settings.VideoCodec, error)) ||
+        (!settings.NoAudio && !PlanStream(AVMEDIA_TYPE_AUDIO, settings.AudioCodec, error)))
+        return false;
+    if (plans_.empty()) {
+        error = "The input has no stream that the container " + std::string(container_->name) + " takes";
+        return false;
+    }
+
+    const int64_t mediaStart =
+        source_->Format().start_time == AV_NOPTS_VALUE ? 0 : source_->Format().start_time;
+    window_ = {};
+    window_.Start = mediaStart + input_.SeekTime + settings.StartTime;
+    if (input_.Duration != kNoLength)
+        window_.End = mediaStart + input_.SeekTime + input_.Duration;
+    if (settings.Duration != kNoLength)
+        window_.End = std::min(window_.End, window_.Start + settings.Duration);
+    if (window_.End <= window_.Start) {
+        error = "The output -ss lies beyond the input -t";
+        return false;
+    }
+    if (settings.StartTime > 0)
+        window_.DropBefore = window_.Start;
+
+    // Let encoders and muxer refuse now, then make the file.
+    outputOptions_ = options;
+    outputOptions_.FileName = fileName;
+    TTaskProgress unused;
+    TOutputFile trial;
+    std::vector<std::unique_ptr<TOutputStream>> streams;
+    if (!Build(trial, true, unused, streams, error))
+        return false;
+    if (!CreateNewFile(fileName, error))
+        return false;
+    hasOutput_ = true;
+    return true;
+}
+
+bool TTranscodeTask::Build(TOutputFile& file, bool intoMemory, TTaskProgress& progress,
+                           std::vector<std::unique_ptr<TOutputStream>>& streams, std::string& error) {
+    if (file.Open(container_, outputOptions_.FileName, intoMemory, error) < 0)
+        return false;
+    for (const TStreamPlan& plan : plans_) {
+        const AVStream& input = *source_->Format().streams[plan.InputIndex];
+        const TStreamWriter writer(file, progress);
+        if (plan.Copy) {
+            auto copy = std::make_unique<TStreamCopy>(input, window_, writer);
+            if (!copy->Setup(file, error))
+                return false;
+            streams.push_back(std::move(copy));
+        } else {
+            auto encode = std::make_unique<TEncodeStream>(input, window_, plan.Params, writer);
+            if (!encode->Setup(file, error))
+                return false;
+            streams.push_back(std::move(encode));
+        }
+    }
+    TLogCapture log;
+    if (file.WriteHeader(error) < 0) {
+        error = log.Explain(error);
+        return false;
+    }
+    return true;
+}
+
+TTerminateInfo TTranscodeTask::Run(TTaskProgress& progress, TPauseGate& pause) {
+    TTerminateInfo result;
+    auto fail = [&](const std::string& text) {
+        result.Failed = true;
+        result.ErrorText = text;
+        return result;
+    };
+    if (!hasOutput_)
+        return fail("The task has no output");
+    if (ran_)
+        return fail("The task has run already");
+    ran_ = true;
+
+    TOutputFile file;
+    std::vector<std::unique_ptr<TOutputStream>> streams;
+    std::string error;
+    if (!Build(file, false, progress, streams, error))
+        return fail(error);
+    for (auto& stream : streams)
+        if (stream->Start(error) < 0)
+            return fail(error);
+
+    TInputReader reader(*source_, MainVideoStream());
+    int ret = reader.Start(input_.SeekTime);
+    if (ret < 0 && !abort_.load())
+        return fail(FFErrorText("Cannot seek in the input file", ret, inputName_));
+
+    PacketPtr packet = MakePacket();
+    bool inputEnded = false;
+    int readError = 0;
+    while (!abort_.load()) {
+        pause.WaitWhilePaused(abort_);
+        if (abort_.load())
+            break;
+        ret = reader.Read(packet.get());
+        if (ret == AVERROR_EOF) {
+            inputEnded = true;
+            break;
+        }
+        if (ret < 0) {
+            readError = ret;
+            break;
+        }
+        auto target = std::find_if(streams.begin(), streams.end(),
+                                   [&](const auto& s) { return s->InputIndex() == packet->stream_index; });
+        if (target == streams.end()) {
+            av_packet_unref(packet.get());
+            continue;
+        }
+        if ((*target)->Handle(packet.get(), error) < 0) {
+            file.Finish(error);
+            return fail(error);
+        }
+        if (std::all_of(streams.begin(), streams.end(), [](const auto& s) { return s->Finished(); }))
+            break;
+    }
+
+    const bool stopped = abort_.load();
+    if (!stopped && !readError) {
+        for (auto& stream : streams)
+            if (stream->Finish(error) < 0)
+                return fail(error);
+    }
+    std::string finishError;
+    const bool finished = file.Finish(finishError) >= 0;
+    if (stopped) {
+        result.ErrorText = "The task was stopped";
+        return result;
+    }
+    const bool wroteAny =
+        std::any_of(streams.begin(), streams.end(), [](const auto& s) { return s->WroteAny(); });
+    if (readError) {
+        std::string text = FFErrorText("Cannot read the input file", readError, inputName_);
+        return fail(wroteAny ? text : text + "; nothing was written");
+    }
+    if (!finished)
+        return fail(finishError);
+    if (!wroteAny)
+        return fail("The input ended before anything could be written");
+
+    result.Completed = true;
+    int64_t written = 0;
+    for (auto& stream : streams)
+        written = std::max(written, stream->WrittenUntil());
+    if (inputEnded && !window_.Open() && written < window_.Length() - kEarlyEndTolerance)
+        result.ErrorText = "The input ended early: " + SecondsText(written) + " s of the requested " +
+                           SecondsText(window_.Length()) + " s were written";
+    return result;
+}
+
+} // namespace ff

@@ -1,0 +1,65 @@
+// One transcoder task: one input, one output file. The input is opened when the task is added,
+// the output is planned, tried (built once into memory so encoders and muxer can refuse) and
+// its file created when the output is set; Run() does the work on the calling worker thread.
+// Run() reads from the input and pushes each packet through its output stream; between two
+// packets it waits at the pause gate and looks at the abort flag, so a stop takes effect at once.
+#pragma once
+
+#include "../FFEngine.h"
+#include "EncoderSetup.h"
+#include "InputSource.h"
+#include "OutputStream.h"
+#include "PauseGate.h"
+#include "TaskProgress.h"
+#include "TranscodeOptions.h"
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace ff {
+
+class TTranscodeTask {
+public:
+    TTranscodeTask(std::string fileName, TInputOptions options);
+
+    bool OpenInput(std::string& error); // GUI thread, once
+    bool SetOutput(const std::string& fileName, const TOutputOptions& options, std::string& error);
+    bool HasOutput() const { return hasOutput_; }
+    const TOutputOptions& OutputOptions() const { return outputOptions_; }
+    int64_t TotalTime() const; // µs the task will write, 0 when no length is given
+
+    // Worker thread. Completed/Failed/ErrorText of the task's end; TaskIndex is left to the caller.
+    TTerminateInfo Run(TTaskProgress& progress, TPauseGate& pause);
+    // Any thread: makes Run() (and a blocking read) return soon, the task counting as stopped.
+    void Abort() { abort_.store(true); }
+    void ResetAbort() { abort_.store(false); }
+    const std::atomic<bool>& AbortFlag() const { return abort_; }
+
+private:
+    struct TStreamPlan {
+        int InputIndex = -1;
+        bool Copy = false;
+        TEncodeParams Params; // when not copied
+    };
+    bool PlanStream(AVMediaType type, const std::string& codecName, std::string& error);
+    bool Build(TOutputFile& file, bool intoMemory, TTaskProgress& progress,
+               std::vector<std::unique_ptr<TOutputStream>>& streams, std::string& error);
+    int MainVideoStream() const;
+
+    std::string inputName_;
+    TInputOptions inputOptions_;
+    TInputSettings input_;
+    std::unique_ptr<TPacketSource> source_;
+    std::atomic<bool> abort_{false};
+    bool ran_ = false; // a task runs once: its input is read and its file written
+
+    bool hasOutput_ = false;
+    TOutputOptions outputOptions_;
+    TOutputSettings output_;
+    const AVOutputFormat* container_ = nullptr;
+    std::vector<TStreamPlan> plans_;
+    TTimeWindow window_;
+};
+
+} // namespace ff

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ struct TContainerCase {
     const char* FormatName; // the demuxer's short name
 };
 const std::vector<TContainerCase>& ContainerCases();
+inline void PrintTo(const TContainerCase& c, std::ostream* os) {
+    *os << c.FileName;
+}
 std::string ContainerFixture(const TContainerCase& c);
 
 // A raw H.264 stream (no container, no timestamps) of the same pictures.

@@ -110,6 +110,10 @@ struct TBadCase {
     const char* Reason; // part of LastErrMsg
 };
 
+void PrintTo(const TBadCase& c, std::ostream* os) {
+    *os << c.Name;
+}
+
 class BadFile : public ::testing::TestWithParam<TBadCase> {};
 
 TEST_P(BadFile, IsRefusedWithAReason) {

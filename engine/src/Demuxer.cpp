@@ -1,0 +1,82 @@
+#include "Demuxer.h"
+
+#include <algorithm>
+
+namespace ff {
+
+namespace {
+constexpr int64_t kMaxQueuedBytes = 15 * 1024 * 1024;
+constexpr auto kWaitStep = std::chrono::milliseconds(10);
+} // namespace
+
+TDemuxer::TDemuxer(TMediaInput& input, TPlaybackState& state, TSeekRequests& seeks,
+                   std::function<void()> onSeekFailed)
+    : input_(input), state_(state), seeks_(seeks), onSeekFailed_(std::move(onSeekFailed)) {}
+
+void TDemuxer::Run() {
+    while (!state_.Abort) {
+        if (const auto request = seeks_.Take()) {
+            Seek(*request);
+            seeks_.Done(request->Ticket);
+            continue;
+        }
+        if (ended_ || QueuesFull()) {
+            state_.ReaderWake.WaitFor(kWaitStep);
+            continue;
+        }
+        PacketPtr packet = MakePacket();
+        if (!packet)
+            return;
+        const int ret = av_read_frame(input_.Format.get(), packet.get());
+        if (ret < 0) {
+            // The end, or a read error we cannot get past: either way the streams end here
+            // until a seek moves elsewhere.
+            if (input_.VideoIndex >= 0)
+                state_.VideoPackets.PutEnd();
+            if (input_.AudioIndex >= 0)
+                state_.AudioPackets.PutEnd();
+            ended_ = true;
+            continue;
+        }
+        if (packet->stream_index == input_.VideoIndex)
+            state_.VideoPackets.Put(std::move(packet));
+        else if (packet->stream_index == input_.AudioIndex)
+            state_.AudioPackets.Put(std::move(packet));
+    }
+}
+
+void TDemuxer::Seek(const TSeekRequest& request) {
+    AVFormatContext* format = input_.Format.get();
+    const int64_t target = std::max<int64_t>(request.Target, 0);
+    int64_t dropBefore = kNoTime;
+    int ret;
+    if (request.Flags == 2) {
+        ret = avformat_seek_file(format, -1, INT64_MIN, target, INT64_MAX, AVSEEK_FLAG_BYTE);
+    } else {
+        const int64_t time = target + input_.StartTime;
+        ret = avformat_seek_file(format, -1, INT64_MIN, time, time, 0); // the key frame at or before
+        if (ret < 0)                                                    // before the first key frame
+            ret = avformat_seek_file(format, -1, INT64_MIN, time, INT64_MAX, 0);
+        // While only key frames are shown, the key frame is the picture for the target.
+        if (request.Flags == 0 && !state_.KeyFramesOnly)
+            dropBefore = target;
+    }
+    if (ret < 0) {
+        if (onSeekFailed_)
+            onSeekFailed_();
+        return;
+    }
+    state_.VideoPackets.Flush(dropBefore);
+    state_.AudioPackets.Flush(dropBefore);
+    ended_ = false;
+    state_.RenderWake.Notify();
+}
+
+bool TDemuxer::QueuesFull() const {
+    if (state_.VideoPackets.Bytes() + state_.AudioPackets.Bytes() > kMaxQueuedBytes)
+        return true;
+    return (input_.VideoIndex < 0 || state_.VideoPackets.HasEnough()) &&
+           (input_.AudioIndex < 0 || state_.AudioPackets.HasEnough());
+}
+
+} // namespace ff

@@ -1,0 +1,88 @@
+#include "MediaInput.h"
+
+#include "FFError.h"
+
+namespace ff {
+
+namespace {
+
+int InterruptCallback(void* opaque) {
+    return static_cast<const std::atomic<bool>*>(opaque)->load() ? 1 : 0;
+}
+
+CodecContextPtr OpenCodec(AVStream* stream, int threads) {
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!codec)
+        return nullptr;
+    CodecContextPtr context = MakeCodecContext(codec);
+    if (!context || avcodec_parameters_to_context(context.get(), stream->codecpar) < 0)
+        return nullptr;
+    context->pkt_timebase = stream->time_base;
+    context->thread_count = threads;
+    if (avcodec_open2(context.get(), codec, nullptr) < 0)
+        return nullptr;
+    return context;
+}
+
+} // namespace
+
+bool OpenMediaInput(const std::string& fileName, const std::atomic<bool>& abort, TMediaInput& input,
+                    std::string& error) {
+    AVFormatContext* raw = avformat_alloc_context();
+    if (!raw) {
+        error = "out of memory";
+        return false;
+    }
+    raw->interrupt_callback.callback = &InterruptCallback;
+    raw->interrupt_callback.opaque = const_cast<std::atomic<bool>*>(&abort);
+    int ret = avformat_open_input(&raw, fileName.c_str(), nullptr, nullptr);
+    if (ret < 0) { // raw is freed by FFmpeg
+        error = FFErrorText("Cannot open input file", ret, fileName);
+        return false;
+    }
+    input.Format.reset(raw);
+    AVFormatContext* format = input.Format.get();
+    ret = avformat_find_stream_info(format, nullptr);
+    if (ret < 0) {
+        error = FFErrorText("Cannot read the streams of", ret, fileName);
+        return false;
+    }
+
+    // A cover picture of a music file is no video to play.
+    int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (video >= 0 && (format->streams[video]->disposition & AV_DISPOSITION_ATTACHED_PIC))
+        video = -1;
+    const int audio = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, video, nullptr, 0);
+    if (video >= 0 && (input.VideoCodec = OpenCodec(format->streams[video], 0)))
+        input.VideoIndex = video;
+    if (audio >= 0 && (input.AudioCodec = OpenCodec(format->streams[audio], 1)))
+        input.AudioIndex = audio;
+    if (input.VideoIndex < 0 && input.AudioIndex < 0) {
+        error = FFErrorText("No video or sound stream to play in", 0, fileName);
+        return false;
+    }
+
+    for (unsigned i = 0; i < format->nb_streams; ++i)
+        if (static_cast<int>(i) != input.VideoIndex && static_cast<int>(i) != input.AudioIndex)
+            format->streams[i]->discard = AVDISCARD_ALL;
+
+    input.StartTime = format->start_time == AV_NOPTS_VALUE ? 0 : format->start_time;
+    const bool elementary = format->iformat->flags & AVFMT_NOTIMESTAMPS;
+    input.Duration = (format->duration == AV_NOPTS_VALUE || elementary) ? -1 : format->duration;
+    input.MaxFrameDuration = (format->iformat->flags & AVFMT_TS_DISCONT) ? 10000000 : 3600000000;
+    if (AVStream* stream = input.VideoStream()) {
+        input.FrameRate = av_guess_frame_rate(format, stream, nullptr);
+        input.Width = input.VideoCodec->width;
+        input.Height = input.VideoCodec->height;
+    }
+    return true;
+}
+
+void DropAudio(TMediaInput& input) {
+    if (AVStream* stream = input.AudioStream())
+        stream->discard = AVDISCARD_ALL;
+    input.AudioCodec.reset();
+    input.AudioIndex = -1;
+}
+
+} // namespace ff

@@ -1,0 +1,66 @@
+// One open file being played: its reader thread opens the file, starts the decoder threads, the
+// render thread and the sound device, then reads packets until the session is stopped; on its
+// way out it stops and joins the others. A player makes one session per Open and lets a closed
+// one wind down in the background.
+//
+// Threads: the public calls come from the player's (GUI) thread; events are raised on the
+// session's threads. Stop() returns at once; the destructor stops and joins.
+#pragma once
+
+#include "PlaybackState.h"
+#include "SeekRequests.h"
+#include "SessionEvents.h"
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+namespace ff {
+
+struct TSessionOptions {
+    bool StartPaused = false;
+    bool FreeRun = false;       // no clock: pictures and sound as fast as they decode
+    bool UseSoundDevice = true; // false: no sound, the pictures keep their own time
+};
+
+class TPlaybackSession {
+public:
+    TPlaybackSession(std::string fileName, IVideoSink* sink, const TSessionOptions& options,
+                     TSessionEvents events);
+    ~TPlaybackSession();
+    TPlaybackSession(const TPlaybackSession&) = delete;
+    TPlaybackSession& operator=(const TPlaybackSession&) = delete;
+
+    void Start();
+    void Stop();
+    void Join();
+    bool Opening() const { return opening_.load(); }   // until Opened or OpenFailed
+    bool Finished() const { return finished_.load(); } // every thread has ended
+
+    void SetPaused(bool paused);
+    bool Paused() const { return state_.Paused.load(); }
+    void Step();
+    void SetKeyFramesOnly(bool on);
+    void Seek(int flags, int64_t target, bool wait);
+    TScreenPosition Shown() const { return state_.Shown(); }
+    void SetVolume(int volume) { state_.Volume = volume; }
+    void SetMute(bool mute) { state_.Mute = mute; }
+    const TPlayStats& Stats() const { return state_.Stats; }
+    const std::string& OpenError() const { return openError_; } // valid once Opening() is false
+
+private:
+    void Run();
+
+    const std::string fileName_;
+    IVideoSink* const sink_;
+    const TSessionOptions options_;
+    const TSessionEvents events_;
+    TPlaybackState state_;
+    TSeekRequests seeks_;
+    std::string openError_;
+    std::atomic<bool> opening_{true};
+    std::atomic<bool> finished_{false};
+    std::thread reader_;
+};
+
+} // namespace ff

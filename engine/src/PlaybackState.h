@@ -1,0 +1,97 @@
+// What the threads of one open file share: the requests of the GUI thread (pause, step,
+// key-frames-only, volume), the packet and frame queues, the clocks, the shown picture and the
+// figures the check program reads. Owned by the playback session, which outlives its threads.
+//
+// Threads: the atomics are written by the GUI thread (requests) or by the one thread named at
+// each field and read anywhere; the queues and clocks lock for themselves.
+#pragma once
+
+#include "Clock.h"
+#include "FrameQueue.h"
+#include "PacketQueue.h"
+#include "WakeSignal.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace ff {
+
+constexpr int kVideoFrameSlots = 3;
+constexpr int kAudioFrameSlots = 9;
+
+// Counters of one playback for the check program and the benchmark.
+struct TPlayStats {
+    std::atomic<int64_t> Shown{0};    // pictures presented to the screen
+    std::atomic<int64_t> Dropped{0};  // pictures decoded but skipped for being late
+    std::atomic<int64_t> MaxDrift{0}; // µs, largest |picture pts - audio clock| when presented
+};
+
+// Where the shown picture is. Both packet queues are flushed together on a seek, so their serials
+// agree and Serial tells the position for sound too.
+struct TScreenPosition {
+    int64_t Pts = -1; // µs from the media start, -1 unknown
+    int64_t Pos = -1; // byte offset, -1 unknown
+    int Serial = 0;
+};
+
+struct TPlaybackState {
+    TPlaybackState(bool startPaused, bool freeRun) : FreeRun(freeRun), Paused(startPaused) {}
+
+    // Pictures follow one another without waiting and sound is consumed as fast as it decodes.
+    const bool FreeRun;
+
+    std::atomic<bool> Abort{false};
+    std::atomic<bool> Paused;
+    std::atomic<int> StepRequests{0};
+    std::atomic<bool> KeyFramesOnly{false};
+    std::atomic<int> Volume{128}; // 0..128
+    std::atomic<bool> Mute{false};
+    // Set before the threads start.
+    std::atomic<bool> HasVideo{false};
+    std::atomic<bool> HasAudio{false};     // sound is decoded (played on a device or drained)
+    std::atomic<bool> AudioMaster{false};  // sound plays on a device: its clock leads
+    int64_t MaxFrameDuration = 3600000000; // µs; longer gaps between pictures are timestamp jumps
+
+    TPacketQueue VideoPackets;
+    TPacketQueue AudioPackets;
+    TFrameQueue VideoFrames{kVideoFrameSlots};
+    TFrameQueue AudioFrames{kAudioFrameSlots};
+    TClock AudioClock{&AudioPackets.SerialRef()}; // set by the sound callback
+    TClock VideoClock{&VideoPackets.SerialRef()}; // set by the render thread
+    TWakeSignal ReaderWake;                       // room in the queues, a seek, the end
+    TWakeSignal RenderWake;                       // a new picture or a request for the render thread
+
+    // The serial whose last frame each decoder thread has queued: the end of the stream there.
+    std::atomic<int> VideoEndedSerial{0};
+    std::atomic<int> AudioEndedSerial{0};
+
+    TPlayStats Stats;
+
+    // The picture on screen, set by the render thread.
+    TScreenPosition Shown() const {
+        std::lock_guard lock(shownMutex_);
+        return shown_;
+    }
+    void SetShown(const TScreenPosition& shown) {
+        std::lock_guard lock(shownMutex_);
+        shown_ = shown;
+    }
+
+    // The sound has played to its end at the current position.
+    bool AudioEnded() const {
+        return AudioEndedSerial.load() == AudioPackets.Serial() && AudioFrames.Remaining() == 0;
+    }
+    bool VideoEnded() const {
+        return VideoEndedSerial.load() == VideoPackets.Serial() && VideoFrames.Remaining() == 0;
+    }
+    // The sound's clock leads while sound plays on a device and has not ended.
+    bool SoundLeads() const { return AudioMaster.load() && !AudioEnded(); }
+    // The clock the pictures follow: the sound's while it leads, else the video's own.
+    int64_t MasterClock() const { return SoundLeads() ? AudioClock.Get() : VideoClock.Get(); }
+
+private:
+    mutable std::mutex shownMutex_;
+    TScreenPosition shown_;
+};
+
+} // namespace ff

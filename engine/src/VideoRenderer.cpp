@@ -1,0 +1,176 @@
+#include "VideoRenderer.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace ff {
+
+namespace {
+constexpr int64_t kReportInterval = 100000; // µs between position reports while playing
+constexpr int64_t kPollWait = 10000;        // µs, waiting for pictures while playing
+constexpr int64_t kIdleWait = 100000;       // µs, while paused (requests wake us earlier)
+constexpr int64_t kSoundStartWait = 500000; // µs the first picture of a position waits for sound
+constexpr int64_t kSoundStartPoll = 2000;   // µs
+} // namespace
+
+TVideoRenderer::TVideoRenderer(TPlaybackState& state, IVideoSink* sink, const TSessionEvents& events)
+    : state_(state), sink_(sink), events_(events) {}
+
+void TVideoRenderer::Run() {
+    paused_ = state_.Paused;
+    pausedAt_ = NowUs();
+    while (!state_.Abort) {
+        const int64_t now = NowUs();
+        FollowPause(now);
+        const int64_t wait = state_.HasVideo ? TickPictures(now) : TickSoundOnly(now);
+        if (wait > 0)
+            state_.RenderWake.WaitFor(std::chrono::microseconds(wait));
+    }
+}
+
+void TVideoRenderer::FollowPause(int64_t now) {
+    const bool paused = state_.Paused;
+    if (paused == paused_)
+        return;
+    if (paused)
+        pausedAt_ = now;
+    else // the picture on screen stays on for the rest of its time
+        frameTimer_ += now - std::max(pausedAt_, lastShownAt_);
+    paused_ = paused;
+}
+
+int64_t TVideoRenderer::TickPictures(int64_t now) {
+    for (;;) {
+        TQueuedFrame* frame = state_.VideoFrames.Peek();
+        if (!frame) {
+            if (state_.VideoEnded() && state_.StepRequests > 0) {
+                state_.StepRequests = 0; // nothing left to step to: the report says so
+                Report(now);
+            }
+            if (!paused_)
+                CheckEnd(now);
+            return paused_ ? kIdleWait : kPollWait;
+        }
+        if (frame->Serial != state_.VideoPackets.Serial() || (state_.KeyFramesOnly && !frame->KeyFrame)) {
+            state_.VideoFrames.Pop();
+            continue;
+        }
+        const bool newPosition = frame->Serial != last_.Serial;
+
+        if (paused_) {
+            if (!newPosition) {
+                if (state_.StepRequests <= 0)
+                    return kIdleWait;
+                --state_.StepRequests;
+            }
+            Show(*frame, now);
+            frameTimer_ = now;
+            Report(now);
+            return 0;
+        }
+
+        if (newPosition)
+            frameTimer_ = now;
+        if (!newPosition && state_.SoundLeads() && !state_.FreeRun && soundSerial_ != last_.Serial) {
+            // The sound of this position has not started yet: hold the first picture until it
+            // does (for a while at most), then time the pictures from there, so both start together.
+            if (state_.AudioClock.Get() == kNoTime && now - lastShownAt_ < kSoundStartWait)
+                return kSoundStartPoll;
+            soundSerial_ = last_.Serial;
+            if (last_.Pts != kNoTime)
+                state_.VideoClock.Set(last_.Pts, last_.Serial);
+            frameTimer_ = now;
+        }
+        if (!state_.FreeRun) {
+            const TShownPicture picture{frame->Pts, frame->Duration, frame->Serial};
+            int64_t delay = PictureDuration(last_, picture, state_.MaxFrameDuration);
+            if (state_.SoundLeads()) {
+                const int64_t video = state_.VideoClock.Get();
+                const int64_t master = state_.AudioClock.Get();
+                delay = TargetDelay(delay, video == kNoTime || master == kNoTime ? kNoTime : video - master);
+            }
+            if (now < frameTimer_ + delay)
+                return frameTimer_ + delay - now;
+            frameTimer_ += delay;
+            if (delay > 0 && now - frameTimer_ > kSyncThresholdMax)
+                frameTimer_ = now; // far behind: start timing afresh instead of rushing
+            // Behind the sound with the next picture already due: skip this one.
+            const TQueuedFrame* next = state_.VideoFrames.PeekNext();
+            if (state_.SoundLeads() && next && next->Serial == frame->Serial &&
+                now > frameTimer_ + PictureDuration(picture, {next->Pts, next->Duration, next->Serial},
+                                                    state_.MaxFrameDuration)) {
+                if (frame->Pts != kNoTime)
+                    state_.VideoClock.Set(frame->Pts, frame->Serial);
+                last_ = picture;
+                ++state_.Stats.Dropped;
+                state_.VideoFrames.Pop();
+                continue;
+            }
+        }
+        Show(*frame, now);
+        if (newPosition || now - lastReportAt_ >= kReportInterval)
+            Report(now);
+        return 0;
+    }
+}
+
+int64_t TVideoRenderer::TickSoundOnly(int64_t now) {
+    if (paused_)
+        return kIdleWait;
+    const int64_t pts = state_.AudioClock.Get();
+    const int serial = state_.AudioClock.Serial();
+    if (pts != kNoTime && (serial != reportedSerial_ || now - lastReportAt_ >= kReportInterval)) {
+        state_.SetShown({std::max<int64_t>(pts, 0), -1, serial});
+        reportedSerial_ = serial;
+        Report(now);
+    }
+    CheckEnd(now);
+    return kPollWait;
+}
+
+void TVideoRenderer::Show(TQueuedFrame& frame, int64_t now) {
+    if (frame.Pts != kNoTime)
+        state_.VideoClock.Set(frame.Pts, frame.Serial);
+    if (sink_) {
+        int width = 0;
+        int height = 0;
+        sink_->Size(width, height);
+        if (const TRGBImage* image = scaler_.Scale(*frame.Frame, width, height))
+            sink_->Present(*image);
+    }
+    ++state_.Stats.Shown;
+    if (state_.SoundLeads() && !state_.FreeRun && frame.Pts != kNoTime) {
+        const int64_t audio = state_.AudioClock.Get();
+        if (audio != kNoTime) {
+            const int64_t drift = std::llabs(frame.Pts - audio);
+            if (drift > state_.Stats.MaxDrift)
+                state_.Stats.MaxDrift = drift;
+        }
+    }
+    last_ = {frame.Pts, frame.Duration, frame.Serial};
+    state_.SetShown({frame.Pts == kNoTime ? -1 : frame.Pts, frame.Pos, frame.Serial});
+    lastShownAt_ = now;
+    state_.VideoFrames.Pop();
+}
+
+void TVideoRenderer::Report(int64_t now) {
+    lastReportAt_ = now;
+    if (events_.Position) {
+        const TScreenPosition shown = state_.Shown();
+        events_.Position(shown.Pts, shown.Pos);
+    }
+}
+
+void TVideoRenderer::CheckEnd(int64_t now) {
+    const int serial = state_.VideoPackets.Serial();
+    if (endReportedSerial_ == serial)
+        return;
+    if ((state_.HasVideo && !state_.VideoEnded()) || (state_.HasAudio && !state_.AudioEnded()))
+        return;
+    endReportedSerial_ = serial;
+    Report(now);
+    if (events_.State)
+        events_.State(TPlayState::psEnd);
+}
+
+} // namespace ff

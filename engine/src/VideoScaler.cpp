@@ -1,0 +1,61 @@
+#include "VideoScaler.h"
+
+#include <algorithm>
+
+namespace ff {
+
+TRect FitRect(int width, int height, AVRational sar, int screenWidth, int screenHeight) {
+    if (width <= 0 || height <= 0 || screenWidth <= 0 || screenHeight <= 0)
+        return {};
+    if (sar.num <= 0 || sar.den <= 0)
+        sar = {1, 1};
+    // Display aspect = width·sar / height, kept as a fraction to stay exact.
+    const int64_t aspectNum = static_cast<int64_t>(width) * sar.num;
+    const int64_t aspectDen = static_cast<int64_t>(height) * sar.den;
+    int64_t h = screenHeight;
+    int64_t w = av_rescale(h, aspectNum, aspectDen) & ~1;
+    if (w > screenWidth) {
+        w = screenWidth;
+        h = av_rescale(w, aspectDen, aspectNum) & ~1;
+    }
+    w = std::max<int64_t>(w, 1);
+    h = std::max<int64_t>(h, 1);
+    return {static_cast<int>((screenWidth - w) / 2), static_cast<int>((screenHeight - h) / 2),
+            static_cast<int>(w), static_cast<int>(h)};
+}
+
+const TRGBImage* TVideoScaler::Scale(const AVFrame& frame, int screenWidth, int screenHeight) {
+    const TRect place =
+        FitRect(frame.width, frame.height, frame.sample_aspect_ratio, screenWidth, screenHeight);
+    if (place.Width <= 0)
+        return nullptr;
+    if (image_.Width != screenWidth || image_.Height != screenHeight) {
+        image_.Width = screenWidth;
+        image_.Height = screenHeight;
+        image_.Stride = screenWidth * 4;
+        image_.Pixels.assign(static_cast<size_t>(image_.Stride) * screenHeight, 0);
+        placed_ = {};
+    }
+    if (place.X != placed_.X || place.Y != placed_.Y || place.Width != placed_.Width ||
+        place.Height != placed_.Height) {
+        // Opaque black: B, G, R = 0, A = 255.
+        for (size_t i = 3; i < image_.Pixels.size(); i += 4) {
+            image_.Pixels[i - 3] = image_.Pixels[i - 2] = image_.Pixels[i - 1] = 0;
+            image_.Pixels[i] = 255;
+        }
+        placed_ = place;
+    }
+    sws_.reset(sws_getCachedContext(sws_.release(), frame.width, frame.height,
+                                    static_cast<AVPixelFormat>(frame.format), place.Width, place.Height,
+                                    AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
+    if (!sws_)
+        return nullptr;
+    uint8_t* target[4] = {image_.Pixels.data() + static_cast<size_t>(place.Y) * image_.Stride + place.X * 4,
+                          nullptr, nullptr, nullptr};
+    const int targetStride[4] = {image_.Stride, 0, 0, 0};
+    if (sws_scale(sws_.get(), frame.data, frame.linesize, 0, frame.height, target, targetStride) <= 0)
+        return nullptr;
+    return &image_;
+}
+
+} // namespace ff

@@ -62,9 +62,16 @@ std::string ContainerFixture(const TContainerCase& c) {
     return MediaFixture(c.FileName, std::string(kPictures) + c.Codecs + kGop);
 }
 
-std::string RawH264Fixture() {
-    return MediaFixture("reader_raw.h264",
-                        std::string(kPictures) + "-map 0:v -c:v libx264 -pix_fmt yuv420p" + kGop);
+const std::vector<TRawCase>& RawCases() {
+    static const std::vector<TRawCase> cases = {
+        {"reader_raw.h264", "libx264 -pix_fmt yuv420p", "h264"},
+        {"reader_raw.m2v", "mpeg2video", "mpegvideo"},
+    };
+    return cases;
+}
+
+std::string RawFixture(const TRawCase& c) {
+    return MediaFixture(c.FileName, std::string(kPictures) + "-map 0:v -c:v " + c.Codec + kGop);
 }
 
 std::string AudioOnlyFixture() {

@@ -22,8 +22,20 @@ inline void PrintTo(const TContainerCase& c, std::ostream* os) {
 }
 std::string ContainerFixture(const TContainerCase& c);
 
-// A raw H.264 stream (no container, no timestamps) of the same pictures.
-std::string RawH264Fixture();
+// Raw video streams (no container, no timestamps) of the same pictures.
+struct TRawCase {
+    const char* FileName;
+    const char* Codec;
+    const char* FormatName;
+};
+const std::vector<TRawCase>& RawCases();
+inline void PrintTo(const TRawCase& c, std::ostream* os) {
+    *os << c.FileName;
+}
+std::string RawFixture(const TRawCase& c);
+inline std::string RawH264Fixture() {
+    return RawFixture(RawCases().front());
+}
 // Sound only, 3 s of AAC in .m4a.
 std::string AudioOnlyFixture();
 

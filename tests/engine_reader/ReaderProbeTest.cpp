@@ -47,11 +47,13 @@ INSTANTIATE_TEST_SUITE_P(Containers, ContainerFacts, ::testing::ValuesIn(Contain
                              return name.substr(name.find('.') + 1);
                          });
 
-TEST(ReaderFacts, RawStreamHasSizeButNoDuration) {
-    const std::string file = RawH264Fixture();
+class RawStream : public ::testing::TestWithParam<TRawCase> {};
+
+TEST_P(RawStream, HasSizeButNoDuration) {
+    const std::string file = RawFixture(GetParam());
     auto reader = ff::MakeDecoder();
     ASSERT_TRUE(reader->LoadFile(file)) << reader->LastErrMsg();
-    EXPECT_EQ(reader->FormatName(), "h264");
+    EXPECT_EQ(reader->FormatName(), GetParam().FormatName);
     EXPECT_LT(reader->GetFileInfo().Duration, 0);
     EXPECT_EQ(reader->FileSize(), static_cast<int64_t>(std::filesystem::file_size(file)));
     const ff::TVideoStreamInfo info = reader->GetVideoStreamInfo(reader->VideoStreamIndex());
@@ -59,6 +61,11 @@ TEST(ReaderFacts, RawStreamHasSizeButNoDuration) {
     EXPECT_EQ(info.Height, 240);
     EXPECT_TRUE(reader->DecodeVideo(-1)) << reader->LastErrMsg();
 }
+
+INSTANTIATE_TEST_SUITE_P(Streams, RawStream, ::testing::ValuesIn(RawCases()), [](const auto& info) {
+    std::string name = info.param.FileName;
+    return name.substr(name.find('.') + 1);
+});
 
 TEST(ReaderFacts, SoundOnlyFileKeepsVideoDefaults) {
     auto reader = ff::MakeDecoder();

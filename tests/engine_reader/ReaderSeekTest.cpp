@@ -130,8 +130,10 @@ TEST(ReaderSeek, ByteSeekIsRefusedByMp4) {
     EXPECT_NE(reader->LastErrMsg().find("Cannot seek"), std::string::npos) << reader->LastErrMsg();
 }
 
-TEST(ReaderSeek, ByteSeekInARawStreamGivesAKeyFrame) {
-    const std::string file = RawH264Fixture();
+class RawByteSeek : public ::testing::TestWithParam<TRawCase> {};
+
+TEST_P(RawByteSeek, GivesAKeyFrame) {
+    const std::string file = RawFixture(GetParam());
     const int64_t size = static_cast<int64_t>(std::filesystem::file_size(file));
     auto reader = ff::MakeDecoder();
     ASSERT_TRUE(reader->LoadFile(file));
@@ -156,5 +158,10 @@ TEST(ReaderSeek, ByteSeekInARawStreamGivesAKeyFrame) {
     ASSERT_TRUE(reader->CopyToBitmap(again));
     EXPECT_EQ(again.Pixels, start.Pixels);
 }
+
+INSTANTIATE_TEST_SUITE_P(Streams, RawByteSeek, ::testing::ValuesIn(RawCases()), [](const auto& info) {
+    std::string name = info.param.FileName;
+    return name.substr(name.find('.') + 1);
+});
 
 } // namespace

@@ -1,0 +1,51 @@
+#include "widgets/FlatComboBox.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+constexpr int kArrowWidth = 18; // pixels at the right end that open the list
+
+} // namespace
+
+TFlatComboBox::TFlatComboBox(QWidget* parent) : QComboBox(parent) {
+    setEditable(false);
+    ApplyLook();
+}
+
+void TFlatComboBox::SetFrameColor(const QColor& color) {
+    frameColor_ = color;
+    ApplyLook();
+}
+
+void TFlatComboBox::ApplyLook() {
+    // "combobox-popup: 0" gives a plain list below the field that honours maxVisibleItems.
+    const QString frame = frameColor_.name();
+    setStyleSheet(QStringLiteral("QComboBox { border: 1px solid %1; background: white; padding: 0 3px;"
+                                 " combobox-popup: 0; }"
+                                 "QComboBox:disabled { border-color: #B8CCDA; }"
+                                 "QComboBox::drop-down { border: none; width: %2px; }"
+                                 "QComboBox QAbstractItemView { border: 1px solid %1; background: white;"
+                                 " outline: none; selection-background-color: #D2E6F3;"
+                                 " selection-color: #1B5F85; }")
+                      .arg(frame)
+                      .arg(kArrowWidth));
+    update();
+}
+
+void TFlatComboBox::paintEvent(QPaintEvent* event) {
+    QComboBox::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre(width() - kArrowWidth / 2.0 - 1, height() / 2.0 + 0.5);
+    QPainterPath chevron;
+    chevron.moveTo(centre + QPointF(-3.5, -2));
+    chevron.lineTo(centre + QPointF(0, 1.5));
+    chevron.lineTo(centre + QPointF(3.5, -2));
+    QColor ink = isEnabled() ? frameColor_ : QColor(0xB8, 0xCC, 0xDA);
+    if (isEnabled() && underMouse())
+        ink = ink.darker(130);
+    painter.setPen(QPen(ink, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPath(chevron);
+}

@@ -1,0 +1,25 @@
+// A drop-down list without typing, drawn flat: white field, a one-pixel frame in its frame
+// colour and a small chevron, and a plain list that shows at most maxVisibleItems rows.
+#pragma once
+
+#include <QColor>
+#include <QComboBox>
+
+class TFlatComboBox : public QComboBox {
+    Q_OBJECT
+    Q_PROPERTY(QColor color READ FrameColor WRITE SetFrameColor)
+
+public:
+    explicit TFlatComboBox(QWidget* parent = nullptr);
+
+    QColor FrameColor() const { return frameColor_; }
+    void SetFrameColor(const QColor& color);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void ApplyLook();
+
+    QColor frameColor_{0x32, 0x98, 0xCC};
+};

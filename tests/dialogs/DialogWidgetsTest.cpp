@@ -1,5 +1,6 @@
 // The whole-number edit, the folder-button edit and the separator, driven as a user would.
 #include "widgets/ButtonEdit.h"
+#include "widgets/FlatComboBox.h"
 #include "widgets/NumberEdit.h"
 #include "widgets/Separator.h"
 
@@ -162,6 +163,34 @@ TEST(Separator, PaintsALineThatCanFadeOut) {
     EXPECT_GT(faded.pixelColor(199, 4).blue(), 250);
     EXPECT_GT(faded.pixelColor(199, 4).red(), 250);
     EXPECT_LT(faded.pixelColor(100, 4).red(), 200);
+}
+
+TEST(FlatComboBox, IsAListWithAOnePixelFrameAndAChevronInItsColour) {
+    TFlatComboBox list;
+    list.addItems({"Auto", "MP3"});
+    list.setGeometry(0, 0, 157, 21);
+    EXPECT_FALSE(list.isEditable());
+    const QColor frame(0x32, 0x98, 0xCC);
+    auto hasInk = [](const QImage& image, const QRect& area, const QColor& ink) {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (image.pixelColor(x, y) == ink)
+                    return true;
+        return false;
+    };
+    QImage shown = list.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(0, 10), frame);
+    EXPECT_EQ(shown.pixelColor(156, 10), frame);
+    EXPECT_EQ(shown.pixelColor(80, 0), frame);
+    EXPECT_EQ(shown.pixelColor(120, 10), QColor(Qt::white));
+    const QRect arrowArea(157 - 18, 3, 16, 15);
+    EXPECT_TRUE(hasInk(shown, arrowArea, frame));
+
+    const QColor red(0xC0, 0x20, 0x20);
+    list.SetFrameColor(red);
+    shown = list.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(0, 10), red);
+    EXPECT_TRUE(hasInk(shown, arrowArea, red));
 }
 
 } // namespace

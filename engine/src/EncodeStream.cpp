@@ -72,6 +72,8 @@ int TEncodeStream::Handle(AVPacket* packet, std::string& error) {
     PacketUnref release(packet);
     if (finished_)
         return 0;
+    if (timeByCounting_ && nextTime_ == AV_NOPTS_VALUE)
+        nextTime_ = packet->dts != AV_NOPTS_VALUE ? packet->dts : 0; // the key frame the reader began with
     return Decode(packet, error);
 }
 
@@ -107,7 +109,7 @@ int64_t TEncodeStream::FrameDuration(const AVFrame& frame) const {
 }
 
 int TEncodeStream::OnFrame(AVFrame* frame, std::string& error) {
-    int64_t ts = frame->best_effort_timestamp;
+    int64_t ts = timeByCounting_ ? AV_NOPTS_VALUE : frame->best_effort_timestamp;
     if (ts == AV_NOPTS_VALUE)
         ts = nextTime_ != AV_NOPTS_VALUE ? nextTime_ : 0;
     nextTime_ = ts + FrameDuration(*frame);
@@ -119,9 +121,13 @@ int TEncodeStream::OnFrame(AVFrame* frame, std::string& error) {
         if (time < window_.Start)
             return 0;
         int64_t offset = time - window_.Start;
-        const int64_t outputFrame = av_rescale_q(1, av_inv_q(params_.FrameRate), AV_TIME_BASE_Q);
-        if (!fed_ && offset < outputFrame)
-            offset = 0; // the marked picture starts the output, once
+        if (!fed_) {
+            // A start between two pictures: the next picture opens the output at 0, once; the
+            // pictures after it keep their spacing (so none is doubled to fill the gap).
+            const int64_t outputFrame = av_rescale_q(1, av_inv_q(params_.FrameRate), AV_TIME_BASE_Q);
+            videoLead_ = offset < outputFrame ? offset : 0;
+        }
+        offset -= videoLead_;
         const int64_t duration = av_rescale_q(FrameDuration(*frame), input_.time_base, AV_TIME_BASE_Q);
         closeAt_ = std::min(offset + duration, window_.Length());
         frame->pts = offset;

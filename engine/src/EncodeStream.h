@@ -17,6 +17,9 @@ public:
     // Opens the encoder and adds the output stream (also in the trial build).
     bool Setup(TOutputFile& file, std::string& error);
 
+    // For sources without time stamps: pictures are timed by counting from the first packet.
+    void TimeByCounting() { timeByCounting_ = true; }
+
     int Start(std::string& error) override; // opens the decoder
     int Handle(AVPacket* packet, std::string& error) override;
     int Finish(std::string& error) override;
@@ -44,6 +47,8 @@ private:
     int64_t closeAt_ = 0;                 // where the stream ends, in the filter's input time base
     int64_t audioShift_ = AV_NOPTS_VALUE; // moves an encoder's negative start to 0 (encoder tb)
     bool fed_ = false;                    // a frame went into the filter
+    bool timeByCounting_ = false;
+    int64_t videoLead_ = 0; // µs between the window's start and the first picture after it
 };
 
 } // namespace ff

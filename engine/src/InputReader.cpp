@@ -7,6 +7,7 @@ namespace {
 
 constexpr int kMaxPacketsToKeyFrame = 20000; // give up looking for a key frame after this many
 constexpr int kMaxSeekAttempts = 12;
+constexpr size_t kMaxPacketsAhead = 1000;       // packets kept while looking for a nearer key frame
 constexpr int64_t kFirstBackoff = AV_TIME_BASE; // µs
 
 AVRational StreamFrameRate(const AVStream& stream) {
@@ -15,6 +16,20 @@ AVRational StreamFrameRate(const AVStream& stream) {
     if (stream.r_frame_rate.num > 0 && stream.r_frame_rate.den > 0)
         return stream.r_frame_rate;
     return {25, 1};
+}
+
+// MPEG-1/2 video in program streams comes with every packet marked as a key frame: read the
+// picture coding type (1 = I) after the picture start code instead.
+bool IsKeyPicture(const AVStream& stream, const AVPacket& packet) {
+    const AVCodecID codec = stream.codecpar->codec_id;
+    if (codec != AV_CODEC_ID_MPEG1VIDEO && codec != AV_CODEC_ID_MPEG2VIDEO)
+        return packet.flags & AV_PKT_FLAG_KEY;
+    for (int i = 0; i + 5 < packet.size; ++i) {
+        const uint8_t* p = packet.data + i;
+        if (p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == 0)
+            return ((p[5] >> 3) & 7) == 1;
+    }
+    return false;
 }
 
 } // namespace
@@ -59,9 +74,11 @@ int TInputReader::Start(int64_t target) {
     for (int attempt = 0; attempt < kMaxSeekAttempts; ++attempt) {
         const int64_t at = std::max<int64_t>(0, target - backoff);
         int64_t keyTime = AV_NOPTS_VALUE;
-        const int ret = TrySeek(at, keyTime);
+        const int ret = TrySeek(at, target, keyTime);
         if (ret == AVERROR_EXIT)
             return ret;
+        if (ret < 0 && attempt == 0 && ret != AVERROR_EOF)
+            return ScanFromStart(target); // the container cannot seek: read up to the target
         if (ret >= 0 && keyTime != AV_NOPTS_VALUE && keyTime <= mediaStart_ + target)
             return 0;
         if (at == 0)
@@ -72,11 +89,14 @@ int TInputReader::Start(int64_t target) {
     return 0;
 }
 
-int TInputReader::TrySeek(int64_t target, int64_t& landedKeyTime) {
+int TInputReader::TrySeek(int64_t at, int64_t target, int64_t& landedKeyTime) {
     pending_.clear();
-    int ret = source_.SeekTo(mediaStart_ + target);
+    int ret = source_.SeekTo(mediaStart_ + at);
     if (ret < 0)
         return ret;
+    // Containers with a coarse index (Matroska cues per cluster) land on an earlier key frame
+    // than needed: read on and restart from every later key frame up to the target.
+    const int64_t limit = mediaStart_ + target;
     for (int count = 0; count < kMaxPacketsToKeyFrame; ++count) {
         PacketPtr packet = MakePacket();
         if (!packet)
@@ -84,14 +104,23 @@ int TInputReader::TrySeek(int64_t target, int64_t& landedKeyTime) {
         ret = ReadStamped(packet.get());
         if (ret < 0)
             return ret == AVERROR_EOF ? 0 : ret;
-        if (packet->stream_index == videoStream_) {
-            if (!(packet->flags & AV_PKT_FLAG_KEY))
-                continue; // undecodable without the pictures before it
-            landedKeyTime = KeyTimeOf(*packet);
+        if (packet->stream_index != videoStream_) {
             pending_.push_back(std::move(packet));
-            return 0;
+            continue;
+        }
+        const bool key = IsKeyPicture(*source_.Format().streams[videoStream_], *packet);
+        const int64_t time = KeyTimeOf(*packet);
+        if (landedKeyTime == AV_NOPTS_VALUE && (!key || time == AV_NOPTS_VALUE))
+            continue; // undecodable without the pictures before it, or not placeable
+        if (key && (landedKeyTime == AV_NOPTS_VALUE ||
+                    (time != AV_NOPTS_VALUE && time <= limit && pending_.size() < kMaxPacketsAhead))) {
+            pending_.clear();
+            landedKeyTime = time;
         }
         pending_.push_back(std::move(packet));
+        if (landedKeyTime == AV_NOPTS_VALUE || landedKeyTime > limit || time == AV_NOPTS_VALUE ||
+            time > limit || pending_.size() >= kMaxPacketsAhead)
+            return 0;
     }
     return 0;
 }
@@ -111,7 +140,7 @@ int TInputReader::ScanFromStart(int64_t target) {
         if (packet->stream_index == videoStream_) {
             const int64_t time = KeyTimeOf(*packet);
             const bool beyond = time != AV_NOPTS_VALUE && time > mediaStart_ + target;
-            if ((packet->flags & AV_PKT_FLAG_KEY) && !beyond) {
+            if (IsKeyPicture(*source_.Format().streams[videoStream_], *packet) && !beyond) {
                 pending_.clear();
                 haveKey = true;
             }

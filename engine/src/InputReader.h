@@ -27,7 +27,8 @@ public:
 private:
     int ReadStamped(AVPacket* packet);
     int64_t KeyTimeOf(const AVPacket& packet) const; // µs on the source clock, or AV_NOPTS_VALUE
-    int TrySeek(int64_t target, int64_t& landedKeyTime);
+    // Seeks to `at`, then keeps the packets from the last key frame at or before `target`.
+    int TrySeek(int64_t at, int64_t target, int64_t& landedKeyTime);
     int ScanFromStart(int64_t target);
 
     TPacketSource& source_;

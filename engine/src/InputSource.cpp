@@ -26,9 +26,23 @@ public:
 
     const AVFormatContext& Format() const override { return *format_; }
     std::string FormatName() const override { return format_->iformat->name; }
-    bool HasTimestamps() const override { return !(format_->iformat->flags & AVFMT_NOTIMESTAMPS); }
+    // Raw elementary streams (.h264, .m2v) carry no times: their streams have no start time.
+    bool HasTimestamps() const override {
+        if (format_->iformat->flags & AVFMT_NOTIMESTAMPS)
+            return false;
+        for (unsigned i = 0; i < format_->nb_streams; ++i)
+            if (format_->streams[i]->start_time != AV_NOPTS_VALUE)
+                return true;
+        return false;
+    }
     int ReadPacket(AVPacket* packet) override { return av_read_frame(format_.get(), packet); }
     int SeekTo(int64_t target) override {
+        // Back to the very start by position where the container allows it: a time seek to the
+        // start of an MPEG-TS can land behind its first key frame.
+        const int64_t start = format_->start_time == AV_NOPTS_VALUE ? 0 : format_->start_time;
+        if (target <= start && !(format_->iformat->flags & AVFMT_NO_BYTE_SEEK) &&
+            avformat_seek_file(format_.get(), -1, 0, 0, 0, AVSEEK_FLAG_BYTE) >= 0)
+            return 0;
         return avformat_seek_file(format_.get(), -1, INT64_MIN, target, target, 0);
     }
 

@@ -8,6 +8,17 @@ namespace ff {
 int TStreamWriter::Write(AVPacket* packet, AVRational from, AVStream& to, bool isVideo, std::string& error) {
     av_packet_rescale_ts(packet, from, to.time_base);
     packet->stream_index = to.index;
+    // Muxers need increasing decoding times; sources with gaps in their stamps get nudged forward.
+    if (packet->dts != AV_NOPTS_VALUE && lastDts_ != AV_NOPTS_VALUE) {
+        const int64_t least = lastDts_ + ((file_.Context()->oformat->flags & AVFMT_TS_NONSTRICT) ? 0 : 1);
+        if (packet->dts < least) {
+            if (packet->pts != AV_NOPTS_VALUE && packet->pts >= packet->dts)
+                packet->pts = std::max(packet->pts, least);
+            packet->dts = least;
+        }
+    }
+    if (packet->dts != AV_NOPTS_VALUE)
+        lastDts_ = packet->dts;
     const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
     if (ts != AV_NOPTS_VALUE) {
         const int64_t end =

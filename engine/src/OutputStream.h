@@ -36,6 +36,7 @@ private:
     TTaskProgress& progress_;
     int64_t packets_ = 0;
     int64_t lastEnd_ = 0;
+    int64_t lastDts_ = AV_NOPTS_VALUE; // in the output stream's time base
 };
 
 class TOutputStream {

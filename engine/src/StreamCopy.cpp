@@ -2,6 +2,7 @@
 
 #include "FFError.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace ff {
@@ -84,6 +85,7 @@ int TStreamCopy::Handle(AVPacket* packet, std::string& error) {
     PacketUnref release(packet);
     if (finished_)
         return 0;
+    FillTimes(*packet);
     const int64_t ts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
     if (ts != AV_NOPTS_VALUE) {
         const int64_t time = av_rescale_q(ts, input_.time_base, AV_TIME_BASE_Q);
@@ -112,6 +114,28 @@ int TStreamCopy::Handle(AVPacket* packet, std::string& error) {
     if (error.empty())
         error = FFErrorText("Cannot convert the copied stream", ret, {}, input_.index);
     return ret;
+}
+
+void TStreamCopy::FillTimes(AVPacket& packet) {
+    // Program streams leave out times on some packets: continue from the last one, as the muxer
+    // needs every packet timed.
+    if (packet.dts == AV_NOPTS_VALUE && packet.pts != AV_NOPTS_VALUE && input_.codecpar->video_delay == 0)
+        packet.dts = packet.pts;
+    if (packet.dts == AV_NOPTS_VALUE)
+        packet.dts = nextDts_;
+    if (packet.pts == AV_NOPTS_VALUE && input_.codecpar->video_delay == 0)
+        packet.pts = packet.dts;
+    if (packet.dts == AV_NOPTS_VALUE)
+        return;
+    int64_t duration = packet.duration;
+    if (duration <= 0) {
+        const AVCodecParameters& par = *input_.codecpar;
+        if (isVideo_ && input_.avg_frame_rate.num > 0)
+            duration = av_rescale_q(1, av_inv_q(input_.avg_frame_rate), input_.time_base);
+        else if (!isVideo_ && par.frame_size > 0 && par.sample_rate > 0)
+            duration = av_rescale_q(par.frame_size, {1, par.sample_rate}, input_.time_base);
+    }
+    nextDts_ = packet.dts + std::max<int64_t>(duration, 1);
 }
 
 int TStreamCopy::Pass(AVPacket* packet, std::string& error) {

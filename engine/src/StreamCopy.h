@@ -28,12 +28,14 @@ public:
 
 private:
     int Pass(AVPacket* packet, std::string& error); // shifts to output time and writes
+    void FillTimes(AVPacket& packet);
 
     const AVStream& input_;
     TTimeWindow window_;
     AVStream* output_ = nullptr;
     BsfPtr bsf_;
     bool started_ = false;
+    int64_t nextDts_ = AV_NOPTS_VALUE; // predicted time of the next packet (input time base)
     PacketPtr filtered_;
 };
 

@@ -154,6 +154,8 @@ bool TTranscodeTask::Build(TOutputFile& file, bool intoMemory, TTaskProgress& pr
             streams.push_back(std::move(copy));
         } else {
             auto encode = std::make_unique<TEncodeStream>(input, window_, plan.Params, writer);
+            if (!source_->HasTimestamps())
+                encode->TimeByCounting();
             if (!encode->Setup(file, error))
                 return false;
             streams.push_back(std::move(encode));

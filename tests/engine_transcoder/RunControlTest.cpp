@@ -1,0 +1,163 @@
+// Running tasks: progress about twice a second, pause that stops the work, resume, stop that ends
+// the running task within a second and reports every unfinished one, and many start/stop cycles.
+#include "MediaFixtures.h"
+#include "TranscoderMedia.h"
+#include "engine/src/Factories.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <thread>
+
+using namespace transcoder_test;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+void AddSlowTask(ff::IFFEncoder& encoder, const std::string& out) {
+    const int task = encoder.AddTask(BusyClip(), {});
+    ASSERT_GE(task, 0) << encoder.LastErrMsg();
+    ASSERT_EQ(encoder.SetOutput(task, out, {"", " -c:v libx264 -b:v 1200k -c:a aac -t 20"}), 0)
+        << encoder.LastErrMsg();
+}
+
+TEST(RunControl, ProgressComesTwiceASecondThenTheTaskEndThenTheEndOfAll) {
+    const std::string out = TempFolder("progress") + "/clip.mp4";
+    TRecorder recorder;
+    auto encoder = ff::MakeEncoder(&recorder);
+    ASSERT_EQ(encoder->AddTask(BusyClip(), {}), 0);
+    ASSERT_EQ(encoder->SetOutput(0, out, {"", " -c:v mpeg4 -ss 1 -t 6"}), 0) << encoder->LastErrMsg();
+    EXPECT_EQ(encoder->GetOutputOptions(0, 0).FileName, out);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(encoder->StartTask(1));
+    ASSERT_TRUE(recorder.WaitForEnd());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    const auto progress = recorder.Progress();
+    ASSERT_FALSE(progress.empty());
+    EXPECT_NEAR(static_cast<double>(progress.size()), seconds * 2, 2.0);
+    int64_t lastTime = -1;
+    for (const auto& info : progress) {
+        EXPECT_EQ(info.TaskIndex, 0);
+        EXPECT_EQ(info.TotalTime, 6000000);
+        EXPECT_GE(info.OutputTime, lastTime);
+        lastTime = info.OutputTime;
+    }
+    EXPECT_GT(progress.back().FrameNumber, 0);
+    EXPECT_GT(progress.back().OutputSize, 0);
+    EXPECT_GT(progress.back().FramesPerSecond, 0);
+    EXPECT_GT(progress.back().BitRate, 0);
+    const std::string order = recorder.Order();
+    EXPECT_EQ(order.substr(order.size() - 2), "TE");
+    EXPECT_EQ(order.find('T'), order.size() - 2); // no progress after the task's end
+}
+
+TEST(RunControl, PauseStopsTheWorkAndResumeFinishesIt) {
+    const std::string out = TempFolder("pause") + "/clip.mp4";
+    TRecorder recorder;
+    auto encoder = ff::MakeEncoder(&recorder);
+    AddSlowTask(*encoder, out);
+    ASSERT_TRUE(encoder->StartTask(1));
+    ASSERT_TRUE(recorder.WaitForProgress(1));
+    encoder->Pause();
+    EXPECT_TRUE(encoder->Paused());
+    std::this_thread::sleep_for(700ms); // let the work in hand settle
+    const size_t events = recorder.Progress().size();
+    const auto size = fs::file_size(out);
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(recorder.Progress().size(), events);
+    EXPECT_EQ(fs::file_size(out), size);
+    encoder->Resume();
+    EXPECT_FALSE(encoder->Paused());
+    ASSERT_TRUE(recorder.WaitForEnd());
+    ASSERT_EQ(recorder.Terminations().size(), 2u);
+    EXPECT_TRUE(recorder.Terminations()[0].Completed);
+    EXPECT_GT(recorder.Progress().size(), events);
+}
+
+TEST(RunControl, StopEndsTheRunningTaskWithinASecondAndReportsEveryUnfinishedTask) {
+    const std::string folder = TempFolder("stop");
+    TRecorder recorder;
+    auto encoder = ff::MakeEncoder(&recorder);
+    AddSlowTask(*encoder, folder + "/first.mp4");
+    AddSlowTask(*encoder, folder + "/second.mp4");
+    ASSERT_TRUE(encoder->StartTask(1));
+    ASSERT_TRUE(recorder.WaitForProgress(1));
+    const auto stopAt = std::chrono::steady_clock::now();
+    encoder->Stop(false);
+    ASSERT_TRUE(recorder.WaitForEnd(3s));
+    EXPECT_LT(std::chrono::steady_clock::now() - stopAt, 1s);
+    const auto ends = recorder.Terminations();
+    ASSERT_EQ(ends.size(), 3u);
+    EXPECT_EQ(ends[0].TaskIndex, 0);
+    EXPECT_FALSE(ends[0].Completed);
+    EXPECT_FALSE(ends[0].Failed);
+    EXPECT_EQ(ends[1].TaskIndex, 1);
+    EXPECT_FALSE(ends[1].Completed);
+    EXPECT_EQ(ends[2].TaskIndex, -1);
+    EXPECT_TRUE(ends[2].Completed);
+    EXPECT_TRUE(fs::exists(folder + "/second.mp4")); // created by SetOutput, left as it is
+}
+
+TEST(RunControl, StopWhilePausedEndsToo) {
+    const std::string out = TempFolder("stoppaused") + "/clip.mp4";
+    TRecorder recorder;
+    auto encoder = ff::MakeEncoder(&recorder);
+    AddSlowTask(*encoder, out);
+    ASSERT_TRUE(encoder->StartTask(1));
+    ASSERT_TRUE(recorder.WaitForProgress(1));
+    encoder->Pause();
+    encoder->Stop(true);
+    EXPECT_EQ(recorder.Order().back(), 'E');
+    EXPECT_FALSE(recorder.Terminations()[0].Completed);
+}
+
+TEST(RunControl, StartRefusesWithoutTasksAndWhileRunning) {
+    TRecorder recorder;
+    auto encoder = ff::MakeEncoder(&recorder);
+    EXPECT_FALSE(encoder->StartTask(1));
+    EXPECT_FALSE(encoder->LastErrMsg().empty());
+    ASSERT_EQ(encoder->AddTask(NumberedClip("mp4"), {}), 0);
+    EXPECT_FALSE(encoder->StartTask(1)); // no output yet
+    EXPECT_NE(encoder->LastErrMsg().find("output"), std::string::npos);
+    AddSlowTask(*encoder, TempFolder("twice") + "/clip.mp4");
+    ASSERT_TRUE(encoder->RemoveTask(0));
+    ASSERT_TRUE(encoder->StartTask(1));
+    EXPECT_FALSE(encoder->StartTask(1));
+    EXPECT_NE(encoder->LastErrMsg().find("running"), std::string::npos);
+    encoder->Stop(true);
+}
+
+TEST(RunControl, DestroyedWhileRunningReportsNothingAfterwards) {
+    TRecorder recorder;
+    {
+        auto encoder = ff::MakeEncoder(&recorder);
+        AddSlowTask(*encoder, TempFolder("destroy") + "/clip.mp4");
+        ASSERT_TRUE(encoder->StartTask(1));
+        ASSERT_TRUE(recorder.WaitForProgress(1));
+    }
+    const std::string order = recorder.Order();
+    std::this_thread::sleep_for(700ms);
+    EXPECT_EQ(recorder.Order(), order);
+}
+
+TEST(RunControl, FiftyStartStopCyclesStayClean) {
+    const std::string folder = TempFolder("cycles");
+    TRecorder recorder;
+    auto encoder = ff::MakeEncoder(&recorder);
+    for (int cycle = 0; cycle < 50; ++cycle) {
+        const std::string out = folder + "/clip" + std::to_string(cycle) + ".mp4";
+        ASSERT_EQ(encoder->AddTask(NumberedClip("mp4"), {}), 0) << encoder->LastErrMsg();
+        ASSERT_EQ(encoder->SetOutput(0, out, {"", " -c:v libx264 -t 2"}), 0) << encoder->LastErrMsg();
+        ASSERT_TRUE(encoder->StartTask(1)) << encoder->LastErrMsg();
+        if (cycle % 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(cycle * 3));
+        encoder->Stop(true);
+        encoder->ClearTasks();
+        ASSERT_EQ(recorder.Order().back(), 'E') << "cycle " << cycle;
+    }
+    const auto ends = recorder.Terminations();
+    EXPECT_EQ(ends.size(), 100u);
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -36,6 +37,13 @@ std::string Run(const std::string& command) {
 
 std::string Quoted(const std::string& path) {
     return "'" + path + "'";
+}
+
+void CopyHead(const std::string& source, const std::string& target, size_t bytes) {
+    std::ifstream in(source, std::ios::binary);
+    std::vector<char> head(bytes);
+    in.read(head.data(), static_cast<std::streamsize>(bytes));
+    std::ofstream(target, std::ios::binary).write(head.data(), in.gcount());
 }
 
 int64_t Microseconds(const std::string& seconds) {
@@ -95,10 +103,15 @@ TBadFiles MakeBadFiles() {
                                            std::string(kPictures) + "-c:v libx264 -pix_fmt yuv420p -c:a aac "
                                                                     "-movflags +faststart");
     files.TruncatedMp4 = files.Folder + "/truncated.mp4";
-    std::ifstream in(whole, std::ios::binary);
-    std::vector<char> head(600);
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    std::ofstream(files.TruncatedMp4, std::ios::binary).write(head.data(), in.gcount());
+    CopyHead(whole, files.TruncatedMp4, 600);
+    files.CutShortMp4 = files.Folder + "/cut_short.mp4";
+    CopyHead(whole, files.CutShortMp4, fs::file_size(whole) / 2);
+
+    files.NoiseAsMpg = files.Folder + "/noise.mpg";
+    std::ofstream noise(files.NoiseAsMpg, std::ios::binary);
+    std::mt19937 random(20240601);
+    for (int i = 0; i < 64 * 1024; ++i)
+        noise.put(static_cast<char>(random() & 0xFF));
     return files;
 }
 

@@ -45,6 +45,9 @@ struct TBadFiles {
     std::string Empty;
     std::string TextAsMp4;
     std::string TruncatedMp4; // the first 600 bytes of an mp4 whose header comes first
+    // Damaged, yet they may open: the reader must neither crash nor hang on them.
+    std::string CutShortMp4; // the first half of that mp4: whole header, half the pictures
+    std::string NoiseAsMpg;  // 64 KiB of random bytes
     std::string Folder;
 };
 TBadFiles MakeBadFiles();

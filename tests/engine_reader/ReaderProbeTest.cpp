@@ -145,6 +145,40 @@ INSTANTIATE_TEST_SUITE_P(Files, BadFile,
                                            TBadCase{"Folder", &TBadFiles::Folder, "Cannot open"}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+TEST(ReaderFacts, CutShortFileGivesThePicturesItHas) {
+    const TBadFiles files = MakeBadFiles();
+    auto reader = ff::MakeDecoder();
+    ASSERT_TRUE(reader->LoadFile(files.CutShortMp4)) << reader->LastErrMsg();
+    EXPECT_NEAR(reader->GetFileInfo().Duration, 4'000'000, 150'000) << "as its header claims";
+    int pictures = 0;
+    while (reader->DecodeVideo(-1))
+        ++pictures;
+    EXPECT_GT(pictures, 10);
+    EXPECT_LT(pictures, 100);
+    // A key frame whose data is missing cannot be shown; a seek there fails or decodes nothing.
+    if (reader->Seek(3'500'000, 1))
+        reader->DecodeVideo(-1);
+    ASSERT_TRUE(reader->Seek(0, 1)) << reader->LastErrMsg();
+    EXPECT_TRUE(reader->DecodeVideo(-1));
+    std::filesystem::remove_all(files.Folder);
+}
+
+TEST(ReaderFacts, NoiseNeverCrashes) {
+    const TBadFiles files = MakeBadFiles();
+    auto reader = ff::MakeDecoder();
+    if (reader->LoadFile(files.NoiseAsMpg)) {
+        ff::TRGBImage image;
+        for (int flags : {0, 1, 2, 4}) {
+            reader->Seek(flags == 2 ? 30'000 : 1'000'000, flags);
+            for (int i = 0; i < 5 && reader->DecodeVideo(-1); ++i)
+                reader->CopyToBitmap(image);
+        }
+    } else {
+        EXPECT_FALSE(reader->LastErrMsg().empty());
+    }
+    std::filesystem::remove_all(files.Folder);
+}
+
 TEST(ReaderFacts, UnknownForcedFormatIsNamed) {
     auto reader = ff::MakeDecoder();
     EXPECT_FALSE(reader->LoadFile(ContainerFixture(ContainerCases().front()), "no_such_format"));

@@ -1,5 +1,6 @@
 #include "resources/Pictures.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QHash>
 #include <QPainter>
@@ -14,6 +15,8 @@ QString PicturePath(const QString& name) {
 }
 
 QImage Render(const QString& name, QSize size, qreal scale, QImage::Format format) {
+    if (!QFile::exists(PicturePath(name)))
+        return {};
     QSvgRenderer renderer(PicturePath(name));
     if (!renderer.isValid())
         return {};

@@ -1,5 +1,7 @@
 #include "widgets/Label.h"
 
+#include <QEvent>
+
 TLabel::TLabel(QWidget* parent) : QLabel(parent) {}
 
 TLabel::TLabel(const QString& text, QWidget* parent) : QLabel(parent) {
@@ -25,4 +27,11 @@ void TLabel::FitToText() {
         setGeometry(right - size.width() + 1, y(), size.width(), size.height());
     else
         resize(size);
+}
+
+void TLabel::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    // A new font (the language step sets one) changes the text's size.
+    if (event->type() == QEvent::FontChange)
+        FitToText();
 }

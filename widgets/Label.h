@@ -20,6 +20,9 @@ public:
     // Re-fits the label after its font changed.
     void FitToText();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     bool autoSize_ = true;
 };

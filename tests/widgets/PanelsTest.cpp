@@ -86,3 +86,17 @@ TEST(Label, SizesItselfToItsTextAndKeepsARightEdge) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Label, RefitsWhenItsFontChanges) {
+    TLabel label;
+    label.SetText("The list has 0 Items. Total duration 00:00:00:000");
+    const int smallWidth = label.width();
+    QFont big = label.font();
+    big.setPixelSize(24);
+    label.setFont(big);
+    EXPECT_GT(label.width(), smallWidth);
+}
+
+} // namespace

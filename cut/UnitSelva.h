@@ -1,0 +1,218 @@
+// The cut window: a clip list on the left (up to ten clips of one source video, each a row with
+// thumbnail, range and length, and a totals line), the preview with its two tags on the right,
+// and the progress panel of a cut job. It owns the player and the transcoder.
+//
+// The members are split over several files by concern: UnitSelva.cpp (creation, layout, closing,
+// help), SelvaList.cpp (the clip list), SelvaPreview.cpp (preview and tags). Everything runs on
+// the GUI thread; the components' events arrive there through the program's dispatcher.
+#pragma once
+
+#include "engine/FFComponents.h"
+
+#include <QDialog>
+#include <QList>
+#include <QPoint>
+#include <QString>
+
+#include <cstdint>
+
+class QLabel;
+class QScrollArea;
+class QTimer;
+class TBitmapButton;
+class TFlatPanel;
+class TGradientBar;
+class TLabel;
+class TTrackBar;
+
+// One clip. Positions are µs from the media start, or byte offsets in byte mode.
+struct TMyCutItem {
+    bool Selected = false;
+    TFlatPanel* ItemPanel = nullptr; // the row; owns the five controls below
+    QLabel* ItemImage = nullptr;
+    TFlatPanel* RangePanel = nullptr;
+    TFlatPanel* RangeBar = nullptr;
+    TLabel* LabelRange = nullptr;
+    TLabel* LabelLength = nullptr;
+    int64_t StartPos = 0;
+    int64_t EndPos = 0;
+    int64_t KeyPos = 0; // key frame at or before StartPos; 0 when none was found or looked for
+};
+using TMyCutItems = QList<TMyCutItem>;
+
+// A tag marker over the position bar. X values are pixels in PanelTrackBar.
+struct TCutTag {
+    bool Dragging = false;
+    QPoint LastMouse;
+    int MinX = 0;
+    int MaxX = 0;
+    int TrackLeft = 0;
+    int TrackRight = 0;
+    int X = 0;
+    int ImageOffset = 0; // from the tag image's left edge to its mark
+    int64_t Time = 0;    // µs, or a byte offset in byte mode
+};
+
+// What the open-file dialog starts with.
+struct TOpenDialogSettings {
+    QString InitialDir;
+    QString Filter;
+};
+
+class TFrmSelva : public QDialog {
+    Q_OBJECT
+
+public:
+    static constexpr int kMaxItems = 10;
+    static constexpr int kRowPitch = 108; // pixels from one row's top to the next
+
+    explicit TFrmSelva(QWidget* parent = nullptr);
+    ~TFrmSelva() override;
+
+    // Creation, closing, help (UnitSelva.cpp).
+    void FormCreate();
+    void InitWindow();
+    bool FormCloseQuery();
+    void FormClose();
+    void BtnHelpClick();
+    void BtnSysMinSizeClick();
+    void BtnSysCloseClick();
+    QString HelpPage() const; // the guide page for the current language
+
+    // The clip list (SelvaList.cpp).
+    int AddItem();
+    void SelectItem(int index, bool moveTags);
+    int FindSelected() const;
+    void DeleteItem(int index);
+    void ClearItems();
+    int64_t ItemsDuration() const;
+    void UpdateItemsInfo();
+    void SetWorking(bool enabled);
+    void BtnAddItemClick();
+    void BtnDelItemClick();
+    void ItemMouseDown(QObject* sender, Qt::MouseButton button);
+
+    // Preview and tags (SelvaPreview.cpp).
+    void ResetPreview();
+    void PausePreview();
+    void ShowPlayButton(bool paused);
+    void EnablePlayerButtons(bool enabled);
+    void InitTags(int64_t endTime);
+    void EnableTags(bool enabled);
+    void SetTagTime(int which, bool moveTrack, int64_t time);
+    void SeekPreview(int64_t time);
+    void GoToTime(int64_t time);
+    void GoToStartTag();
+    void GoToEndTag();
+    void GoToBegin();
+    void ShowTagTexts(bool updateClip);
+    void StartThumbnailTimer(int interval);
+    void TimerDisPicTimer();
+    void FFPlayerFileOpen(int64_t duration, int frameWidth, int frameHeight, int& screenWidth,
+                          int& screenHeight);
+    QString PositionText(int64_t value) const; // a time, or a byte count in byte mode
+
+    // State.
+    TMyCutItems Items;
+    int ItemIndex = -1;
+    bool Working = false;
+    int ErrorCount = 0;
+    QString OutputFolder;
+    QString FileNameAddition;
+    int64_t MediaLength = 0; // µs, or bytes in byte mode; 0 while nothing is open
+    bool ByteMode = false;
+    TCutTag StartTag;
+    TCutTag EndTag;
+
+    // Components.
+    ff::TFFPlayer FFPlayer;
+    ff::TFFEncoder FFEncoderDo;
+    QTimer* TimerDisPic = nullptr;
+    TOpenDialogSettings OpenDialogVideo;
+
+    // Caption bar.
+    QLabel* ImageBk = nullptr;
+    QLabel* LabelFormTop = nullptr;
+    TLabel* LabelTitle = nullptr;
+    TBitmapButton* BtnSysMinSize = nullptr;
+    TBitmapButton* BtnSysClose = nullptr;
+    // List side.
+    TFlatPanel* PanelLeft = nullptr;
+    TFlatPanel* PanelLeftTop = nullptr;
+    TBitmapButton* BtnOpen = nullptr;
+    TBitmapButton* BtnCut = nullptr;
+    TBitmapButton* BtnAddItem = nullptr;
+    TBitmapButton* BtnDelItem = nullptr;
+    QScrollArea* ScrollBoxList = nullptr;
+    TFlatPanel* PanelList = nullptr;
+    TFlatPanel* PanelLeftBottom = nullptr;
+    TLabel* LabelItems = nullptr;
+    // Preview side.
+    TFlatPanel* PanelRight = nullptr;
+    TFlatPanel* PanelRightTop = nullptr;
+    TBitmapButton* BtnHelp = nullptr;
+    TFlatPanel* PanelPlayer = nullptr;
+    TFlatPanel* PanelSM = nullptr;
+    QLabel* ImageSM = nullptr;
+    TLabel* LabelStep1 = nullptr;
+    TLabel* LabelStep2 = nullptr;
+    TLabel* LabelStep3 = nullptr;
+    TFlatPanel* PanelBtn = nullptr;
+    TBitmapButton* BtnPreKey = nullptr;
+    TBitmapButton* BtnPlay = nullptr;
+    TBitmapButton* BtnPause = nullptr;
+    TBitmapButton* BtnStop = nullptr;
+    TBitmapButton* BtnNextFrame = nullptr;
+    TBitmapButton* BtnNextKey = nullptr;
+    TLabel* LabelVideoLenInfo = nullptr;
+    TBitmapButton* BtnSound = nullptr;
+    TBitmapButton* BtnSoundx = nullptr;
+    TTrackBar* TrackBarA = nullptr;
+    TFlatPanel* PanelTrackBar = nullptr;
+    TTrackBar* TrackBarPos = nullptr;
+    QLabel* ImageStart = nullptr;
+    QLabel* ImageEnd = nullptr;
+    TFlatPanel* PanelCutInfo = nullptr;
+    TLabel* LabelTime = nullptr;
+    TLabel* LabelFromTo = nullptr;
+    TBitmapButton* BtnSetBegin = nullptr;
+    TBitmapButton* BtnGoToBegin = nullptr;
+    TBitmapButton* BtnGoToEnd = nullptr;
+    TBitmapButton* BtnSetEnd = nullptr;
+    // Progress panel of a cut job.
+    TFlatPanel* PanelProcess = nullptr;
+    TLabel* LabelNum = nullptr;
+    TGradientBar* ProgressBarTotal = nullptr;
+    TLabel* LabelOutPutTitle = nullptr;
+    TLabel* LabelOutPut = nullptr;
+    TLabel* LabelSpeedTitle = nullptr;
+    TLabel* LabelSpeed = nullptr;
+    TBitmapButton* BtnTaskPause = nullptr;
+    TBitmapButton* BtnTaskCancel = nullptr;
+
+public slots:
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateControls();
+    void CreateListSide();
+    void CreatePreviewSide();
+    void CreatePlayerButtons();
+    void CreateProgressPanel();
+    void ConnectHandlers();
+    void CentreOnScreen();
+    QList<TBitmapButton*> BitmapButtons() const;
+    // Moves a track bar on the program's behalf: its Tag is 1 meanwhile, so its change handler
+    // does not take the move for the user's.
+    void MoveTrackBar(int position);
+
+    bool closed_ = false;
+    bool closing_ = false;
+};
+
+// Creates the cut window, runs it modally and destroys it when it ends, also after an error.
+void ShowCutWindow();

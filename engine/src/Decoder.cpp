@@ -3,12 +3,12 @@
 #include "FFError.h"
 #include "Factories.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <system_error>
 
 extern "C" {
-#include <libavutil/imgutils.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -25,6 +25,13 @@ int64_t SaturatingAdd(int64_t a, int64_t b) {
     if (__builtin_add_overflow(a, b, &sum))
         return b > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
     return sum;
+}
+
+int64_t SaturatingSubtract(int64_t a, int64_t b) {
+    int64_t difference;
+    if (__builtin_sub_overflow(a, b, &difference))
+        return b < 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+    return difference;
 }
 
 // A frame rate is usable when both parts are positive.
@@ -66,13 +73,11 @@ bool TDecoder::LoadFile(const std::string& fileName, const std::string& forcedFo
     // The name is always a local file: the "file:" prefix keeps a name like "concat:x" or
     // "http:y" from picking another protocol, and the white list keeps playlists and references
     // inside the file from reaching anything else.
-    AVDictionary* rawOptions = nullptr;
-    av_dict_set(&rawOptions, "protocol_whitelist", "file", 0);
-    DictionaryPtr options(rawOptions);
-    AVFormatContext* raw = nullptr;
-    rawOptions = options.release();
-    int ret = avformat_open_input(&raw, ("file:" + fileName).c_str(), inputFormat, &rawOptions);
-    options.reset(rawOptions);
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    AVFormatContext* raw = nullptr; // freed by avformat_open_input when it fails
+    int ret = avformat_open_input(&raw, ("file:" + fileName).c_str(), inputFormat, &options);
+    DictionaryPtr unused(options); // what the demuxer did not take
     if (ret < 0)
         return Fail(FFErrorText("Cannot open", ret, fileName));
     format_.reset(raw);
@@ -193,7 +198,7 @@ bool TDecoder::Seek(int64_t target, int flags) {
 bool TDecoder::SeekKeyFrameAtOrBefore(int64_t timestamp) {
     const AVStream* stream = format_->streams[codecStream_];
     const int64_t first = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
-    int64_t step = av_rescale_q(1, AVRational{1, 1}, stream->time_base);
+    int64_t step = std::max<int64_t>(1, av_rescale_q(1, AVRational{1, 1}, stream->time_base));
     int64_t from = timestamp;
     while (true) {
         const bool last = from <= first;
@@ -317,7 +322,7 @@ bool TDecoder::FeedCodec() {
     }
     while (true) {
         const int ret = av_read_frame(format_.get(), packet_.get());
-        if (ret == AVERROR_EOF || (ret < 0 && avio_feof(format_->pb))) {
+        if (ret == AVERROR_EOF || (ret < 0 && format_->pb && avio_feof(format_->pb))) {
             draining_ = true;
             avcodec_send_packet(codec_.get(), nullptr);
             return true;
@@ -374,7 +379,8 @@ int64_t TDecoder::FrameTime() {
     if (!hasFrame_ || frame_->best_effort_timestamp == AV_NOPTS_VALUE)
         return kNoTime;
     const AVRational timeBase = format_->streams[codecStream_]->time_base;
-    return av_rescale_q(frame_->best_effort_timestamp, timeBase, AV_TIME_BASE_Q) - Origin();
+    return SaturatingSubtract(av_rescale_q(frame_->best_effort_timestamp, timeBase, AV_TIME_BASE_Q),
+                              Origin());
 }
 
 bool TDecoder::CopyToBitmap(TRGBImage& image) {

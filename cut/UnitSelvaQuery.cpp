@@ -82,7 +82,6 @@ void TFrmSelvaQuery::CreateControls() {
     RBtnSelva = new QRadioButton(QStringLiteral("Fast cut"), this);
     RBtnSelva->setObjectName(QStringLiteral("RBtnSelva"));
     RBtnSelva->move(32, 52);
-    RBtnSelva->adjustSize();
     RBtnSelva->setChecked(true);
     LabelFast = AddLabel("LabelFast",
                          QStringLiteral("It's fast but the video header may be a few seconds longer. The "
@@ -92,7 +91,6 @@ void TFrmSelvaQuery::CreateControls() {
     RBtnRecode = new QRadioButton(QStringLiteral("Recode the video"), this);
     RBtnRecode->setObjectName(QStringLiteral("RBtnRecode"));
     RBtnRecode->move(32, 116);
-    RBtnRecode->adjustSize();
     QLabel* labelRecode = AddLabel(
         "LabelRecode", QStringLiteral("Slow but precise. Different output video formats can be selected."),
         QRect(48, 136, 299, 35));
@@ -156,6 +154,9 @@ void TFrmSelvaQuery::AddSeparator(const char* name, int top) {
 void TFrmSelvaQuery::FormCreate() {
     LastWidth = 0;
     ApplyWindowLanguage(this, QStringList());
+    // The radio buttons fit their text, in the language's words and font.
+    RBtnSelva->adjustSize();
+    RBtnRecode->adjustSize();
 }
 
 bool TFrmSelvaQuery::RunCutQuery(const QString& formatName, int width, int height, int frameRate,

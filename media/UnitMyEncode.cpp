@@ -144,7 +144,7 @@ QLabel* TFrmMyEncode::AddLabel(const char* name, const QString& text, int left, 
     auto* label = new QLabel(text, this);
     label->setObjectName(QLatin1String(name));
     label->move(left, top);
-    label->adjustSize();
+    autoSizeLabels_ << label;
     return label;
 }
 
@@ -170,7 +170,6 @@ QLabel* TFrmMyEncode::AddHeading(const char* name, const QString& text, int left
     bold.setPixelSize(12);
     heading->setFont(bold);
     heading->setContentsMargins(0, 0, 5, 0);
-    heading->adjustSize();
     return heading;
 }
 
@@ -186,6 +185,9 @@ void TFrmMyEncode::FormCreate() {
     customWidth_ = 0;
     customHeight_ = 0;
     ApplyWindowLanguage(this, {QStringLiteral("LabelAudio"), QStringLiteral("LabelVideo")});
+    // Labels beside the lists fit their text, in the language's words and font.
+    for (QLabel* label : autoSizeLabels_)
+        label->adjustSize();
 }
 
 void TFrmMyEncode::FillLists(const QString& formatName) {

@@ -42,6 +42,7 @@ protected:
 private:
     void FormCreate();
     void CreateControls();
+    // A label that sizes itself to its text, at left, top.
     QLabel* AddLabel(const char* name, const QString& text, int left, int top);
     QLabel* AddListLabel(const char* name, const QString& text, int listTop);
     QLabel* AddHeading(const char* name, const QString& text, int left, int top, int separatorTop);
@@ -64,7 +65,8 @@ private:
     QPushButton* BtnOk;
     QPushButton* BtnCancel;
 
-    int customWidth_ = 0; // pixels; the size used when the frame size is "Custom"
+    QList<QLabel*> autoSizeLabels_; // sized to their text once the language is applied
+    int customWidth_ = 0;           // pixels; the size used when the frame size is "Custom"
     int customHeight_ = 0;
 };
 

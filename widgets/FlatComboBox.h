@@ -7,7 +7,7 @@
 
 class TFlatComboBox : public QComboBox {
     Q_OBJECT
-    Q_PROPERTY(QColor color READ FrameColor WRITE SetFrameColor)
+    Q_PROPERTY(QColor frameColor READ FrameColor WRITE SetFrameColor)
 
 public:
     explicit TFlatComboBox(QWidget* parent = nullptr);

@@ -7,7 +7,7 @@ packages=(
   libavformat-dev libavcodec-dev libavfilter-dev libavutil-dev libswscale-dev libswresample-dev
   libsdl2-dev
   libgtest-dev libgmock-dev
-  ffmpeg xvfb xauth imagemagick fonts-wqy-microhei
+  ffmpeg xvfb xauth imagemagick fonts-wqy-microhei fonts-wine
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -9,15 +9,15 @@ constexpr int64_t kMaxQueuedBytes = 15 * 1024 * 1024;
 constexpr auto kWaitStep = std::chrono::milliseconds(10);
 } // namespace
 
-TDemuxer::TDemuxer(TMediaInput& input, TPlaybackState& state, TSeekRequests& seeks,
-                   std::function<void()> onSeekFailed)
-    : input_(input), state_(state), seeks_(seeks), onSeekFailed_(std::move(onSeekFailed)) {}
+TDemuxer::TDemuxer(TMediaInput& input, TPlaybackState& state, std::function<void()> onSeekFailed)
+    : input_(input), state_(state), onSeekFailed_(std::move(onSeekFailed)) {}
 
 void TDemuxer::Run() {
     while (!state_.Abort) {
-        if (const auto request = seeks_.Take()) {
+        if (const auto request = state_.Seeks.Take()) {
             Seek(*request);
-            seeks_.Done(request->Ticket);
+            state_.Seeks.Done(request->Ticket);
+            state_.RenderWake.Notify();
             continue;
         }
         if (ended_ || QueuesFull()) {
@@ -69,7 +69,6 @@ void TDemuxer::Seek(const TSeekRequest& request) {
     state_.VideoPackets.Flush(dropBefore);
     state_.AudioPackets.Flush(dropBefore);
     ended_ = false;
-    state_.RenderWake.Notify();
 }
 
 bool TDemuxer::QueuesFull() const {

@@ -7,7 +7,6 @@
 
 #include "MediaInput.h"
 #include "PlaybackState.h"
-#include "SeekRequests.h"
 
 #include <functional>
 
@@ -16,8 +15,7 @@ namespace ff {
 class TDemuxer {
 public:
     // onSeekFailed: called when a seek cannot be made (the picture stays where it is).
-    TDemuxer(TMediaInput& input, TPlaybackState& state, TSeekRequests& seeks,
-             std::function<void()> onSeekFailed);
+    TDemuxer(TMediaInput& input, TPlaybackState& state, std::function<void()> onSeekFailed);
     void Run(); // until the session aborts
 
 private:
@@ -26,7 +24,6 @@ private:
 
     TMediaInput& input_;
     TPlaybackState& state_;
-    TSeekRequests& seeks_;
     std::function<void()> onSeekFailed_;
     bool ended_ = false; // the end of the file is queued
 };

@@ -39,7 +39,7 @@ void TPlaybackSession::Stop() {
     state_.AudioFrames.Abort();
     state_.ReaderWake.Notify();
     state_.RenderWake.Notify();
-    seeks_.Abort();
+    state_.Seeks.Abort();
 }
 
 void TPlaybackSession::Join() {
@@ -62,20 +62,35 @@ void TPlaybackSession::Step() {
 }
 
 void TPlaybackSession::SetKeyFramesOnly(bool on) {
-    state_.KeyFramesOnly = on;
+    const bool wasOn = state_.KeyFramesOnly.exchange(on);
+    // Pictures decoded ahead meanwhile are key frames only: decode again from the shown one,
+    // so the pictures between it and the next key frame come back.
+    if (wasOn && !on) {
+        const TScreenPosition shown = state_.Shown();
+        if (shown.Pts >= 0)
+            Seek(0, shown.Pts, false);
+        else if (shown.Pos >= 0)
+            Seek(2, shown.Pos, false);
+    }
     state_.RenderWake.Notify();
 }
 
 void TPlaybackSession::Seek(int flags, int64_t target, bool wait) {
-    const uint64_t ticket = seeks_.Post(flags, target);
+    const uint64_t ticket = state_.Seeks.Post(flags, target);
     state_.ReaderWake.Notify();
     if (wait)
-        seeks_.WaitDone(ticket);
+        state_.Seeks.WaitDone(ticket);
 }
 
 void TPlaybackSession::Run() {
     TMediaInput input;
-    if (!OpenMediaInput(fileName_, state_.Abort, input, openError_)) {
+    std::thread prepare;
+    if (events_.Prepare)
+        prepare = std::thread(events_.Prepare);
+    const bool opened = OpenMediaInput(fileName_, state_.Abort, input, openError_);
+    if (prepare.joinable())
+        prepare.join();
+    if (!opened) {
         opening_ = false;
         if (!state_.Abort && events_.OpenFailed)
             events_.OpenFailed();
@@ -146,7 +161,7 @@ void TPlaybackSession::Run() {
     else
         output.Start();
 
-    TDemuxer(input, state_, seeks_, [this] {
+    TDemuxer(input, state_, [this] {
         if (events_.Position) {
             const TScreenPosition shown = state_.Shown();
             events_.Position(shown.Pts, shown.Pos);

@@ -8,7 +8,6 @@
 #pragma once
 
 #include "PlaybackState.h"
-#include "SeekRequests.h"
 #include "SessionEvents.h"
 
 #include <atomic>
@@ -56,7 +55,6 @@ private:
     const TSessionOptions options_;
     const TSessionEvents events_;
     TPlaybackState state_;
-    TSeekRequests seeks_;
     std::string openError_;
     std::atomic<bool> opening_{true};
     std::atomic<bool> finished_{false};

@@ -9,6 +9,7 @@
 #include "Clock.h"
 #include "FrameQueue.h"
 #include "PacketQueue.h"
+#include "SeekRequests.h"
 #include "WakeSignal.h"
 
 #include <atomic>
@@ -58,8 +59,9 @@ struct TPlaybackState {
     TFrameQueue AudioFrames{kAudioFrameSlots};
     TClock AudioClock{&AudioPackets.SerialRef()}; // set by the sound callback
     TClock VideoClock{&VideoPackets.SerialRef()}; // set by the render thread
-    TWakeSignal ReaderWake;                       // room in the queues, a seek, the end
-    TWakeSignal RenderWake;                       // a new picture or a request for the render thread
+    TSeekRequests Seeks;
+    TWakeSignal ReaderWake; // room in the queues, a seek, the end
+    TWakeSignal RenderWake; // a new picture or a request for the render thread
 
     // The serial whose last frame each decoder thread has queued: the end of the stream there.
     std::atomic<int> VideoEndedSerial{0};

@@ -3,6 +3,7 @@
 #include "Factories.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace ff {
 
@@ -38,10 +39,16 @@ void TPlayer::PostState(TPlayState state) {
 TSessionEvents TPlayer::MakeSessionEvents(uint64_t generation, const std::string& fileName,
                                           IVideoSink* screen) {
     TSessionEvents events;
-    events.Opened = [this, generation, fileName, screen](const TOpenedFacts& facts) {
-        // The reader behind Decoder() must know the file before the program hears of it.
-        if (std::unique_ptr<IFFDecoder> reader = MakeDecoder(); reader && reader->LoadFile(fileName))
-            facts_.Attach(generation, std::move(reader));
+    // The reader behind Decoder() must know the file before the program hears of it; it loads
+    // while the session opens. Only a regular file is opened twice: a second reader of a named
+    // pipe would wait for a writer that never comes.
+    std::error_code error;
+    if (std::filesystem::is_regular_file(fileName, error))
+        events.Prepare = [this, generation, fileName] {
+            if (std::unique_ptr<IFFDecoder> reader = MakeDecoder(); reader && reader->LoadFile(fileName))
+                facts_.Attach(generation, std::move(reader));
+        };
+    events.Opened = [this, generation, screen](const TOpenedFacts& facts) {
         if (generation_.load() == generation) {
             frameWidth_ = facts.Width;
             frameHeight_ = facts.Height;

@@ -2,7 +2,8 @@
 // before the reader took the previous one replaces it, so dragging a marker (many requests a
 // second) costs one seek per reader turn, always to the newest place.
 //
-// Threads: Post/WaitDone on the GUI thread, Take/Done on the reader thread, Abort from any.
+// Threads: Post/WaitDone on the GUI thread, Take/Done on the reader thread, Pending and Abort
+// from any.
 #pragma once
 
 #include <atomic>
@@ -24,8 +25,11 @@ public:
     uint64_t Post(int flags, int64_t target) {
         std::lock_guard lock(mutex_);
         pending_ = TSeekRequest{flags, target, ++lastTicket_};
+        posted_ = lastTicket_;
         return lastTicket_;
     }
+    // A request is posted and not yet carried out.
+    bool Pending() const { return posted_.load() > done_.load(); }
     std::optional<TSeekRequest> Take() {
         std::lock_guard lock(mutex_);
         std::optional<TSeekRequest> request;
@@ -36,6 +40,7 @@ public:
     void Done(uint64_t ticket) {
         std::lock_guard lock(mutex_);
         doneTicket_ = ticket;
+        done_ = ticket;
         changed_.notify_all();
     }
     void WaitDone(uint64_t ticket) {
@@ -55,6 +60,8 @@ private:
     uint64_t lastTicket_ = 0;
     uint64_t doneTicket_ = 0;
     bool aborted_ = false;
+    std::atomic<uint64_t> posted_{0};
+    std::atomic<uint64_t> done_{0};
 };
 
 } // namespace ff

@@ -15,6 +15,9 @@ struct TOpenedFacts {
 };
 
 struct TSessionEvents {
+    // Work done on a thread of its own while the file opens (the player loads its reader);
+    // it has ended before Opened or OpenFailed.
+    std::function<void()> Prepare;
     std::function<void(const TOpenedFacts&)> Opened;
     std::function<void()> OpenFailed;
     std::function<void(int64_t pts, int64_t bytes)> Position; // -1 for what is unknown

@@ -43,7 +43,7 @@ int64_t TVideoRenderer::TickPictures(int64_t now) {
     for (;;) {
         TQueuedFrame* frame = state_.VideoFrames.Peek();
         if (!frame) {
-            if (state_.VideoEnded() && state_.StepRequests > 0) {
+            if (state_.VideoEnded() && state_.StepRequests > 0 && !state_.Seeks.Pending()) {
                 state_.StepRequests = 0; // nothing left to step to: the report says so
                 Report(now);
             }
@@ -59,7 +59,8 @@ int64_t TVideoRenderer::TickPictures(int64_t now) {
 
         if (paused_) {
             if (!newPosition) {
-                if (state_.StepRequests <= 0)
+                // A step after a seek steps from the seek's picture.
+                if (state_.StepRequests <= 0 || state_.Seeks.Pending())
                     return kIdleWait;
                 --state_.StepRequests;
             }

@@ -1,0 +1,46 @@
+// Opening and closing while playing, many times over: no crash, hang or leak (the test runs
+// under AddressSanitizer), and each open is reported once.
+#include "PlayerHarness.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(PlayerLifecycle, FiftyOpenCloseCyclesDuringPlayback) {
+    const std::string file = LevelsFixture();
+    TPlayerHarness h;
+    for (int cycle = 0; cycle < 50; ++cycle) {
+        SCOPED_TRACE("cycle " + std::to_string(cycle));
+        const size_t from = h.Events.Events.size();
+        ASSERT_TRUE(h.Player->Open(file, &h.Screen, false));
+        ASSERT_TRUE(h.WaitFor([&] { return !h.Events.Positions(from).empty(); }));
+        if (cycle % 3 == 0)
+            h.Player->Seek(0, false, 2000000);
+        h.Player->Close(cycle % 2 == 0);
+        EXPECT_TRUE(h.Player->Paused());
+    }
+    EXPECT_EQ(h.Events.Count(TRecordedEvent::FileOpen), 50u);
+    EXPECT_EQ(h.Events.Count(TRecordedEvent::OpenFailed), 0u);
+}
+
+TEST(PlayerLifecycle, OpenWhilePlayingReplacesTheFile) {
+    TPlayerHarness h;
+    ASSERT_TRUE(h.Player->Open(LevelsFixture(4), &h.Screen, false));
+    ASSERT_TRUE(h.WaitFor([&] { return h.Player->CurrentPTS() >= 200000; }));
+    const size_t from = h.Events.Events.size();
+    ASSERT_TRUE(h.Player->Open(LevelsFixture(1), &h.Screen, true));
+    ASSERT_TRUE(h.WaitForPosition(from, 0));
+    h.Settle(std::chrono::milliseconds(200));
+    // Only the new file speaks after its open: one picture at 0, paused.
+    const auto positions = h.Events.Positions(from);
+    EXPECT_EQ(positions.back().Pts, 0);
+    EXPECT_TRUE(h.Player->Paused());
+    EXPECT_EQ(PictureNumber(h.Screen.Last()), 0);
+    int64_t duration = 0;
+    for (size_t i = from; i < h.Events.Events.size(); ++i)
+        if (h.Events.Events[i].Kind == TRecordedEvent::FileOpen)
+            duration = h.Events.Events[i].Duration;
+    EXPECT_NEAR(duration, 1000000, 50000);
+}
+
+} // namespace

@@ -7,7 +7,9 @@ namespace {
 
 constexpr int kMaxPacketsToKeyFrame = 20000; // give up looking for a key frame after this many
 constexpr int kMaxSeekAttempts = 12;
-constexpr size_t kMaxPacketsAhead = 1000;       // packets kept while looking for a nearer key frame
+// What is kept while looking for a nearer key frame.
+constexpr size_t kMaxPacketsAhead = 1000;
+constexpr int64_t kMaxBytesAhead = 32 << 20;
 constexpr int64_t kFirstBackoff = AV_TIME_BASE; // µs
 
 AVRational StreamFrameRate(const AVStream& stream) {
@@ -35,14 +37,14 @@ bool IsKeyPicture(const AVStream& stream, const AVPacket& packet) {
 } // namespace
 
 TInputReader::TInputReader(TPacketSource& source, int videoStream)
-    : source_(source), videoStream_(videoStream) {
+    : source_(source), videoStream_(videoStream), hasTimestamps_(source.HasTimestamps()) {
     const int64_t start = source.Format().start_time;
     mediaStart_ = start == AV_NOPTS_VALUE ? 0 : start;
 }
 
 int TInputReader::ReadStamped(AVPacket* packet) {
     const int ret = source_.ReadPacket(packet);
-    if (ret < 0 || source_.HasTimestamps() || packet->stream_index != videoStream_)
+    if (ret < 0 || hasTimestamps_ || packet->stream_index != videoStream_)
         return ret;
     if (packet->dts == AV_NOPTS_VALUE && packet->pts == AV_NOPTS_VALUE) {
         const AVStream& stream = *source_.Format().streams[videoStream_];
@@ -65,7 +67,7 @@ int TInputReader::Start(int64_t target) {
     pending_.clear();
     if (target <= 0)
         return 0; // the source is still at its start
-    if (!source_.HasTimestamps())
+    if (!hasTimestamps_)
         return videoStream_ >= 0 ? ScanFromStart(target) : 0; // sound alone is trimmed when decoded
     if (videoStream_ < 0)
         return source_.SeekTo(mediaStart_ + target);
@@ -97,6 +99,7 @@ int TInputReader::TrySeek(int64_t at, int64_t target, int64_t& landedKeyTime) {
     // Containers with a coarse index (Matroska cues per cluster) land on an earlier key frame
     // than needed: read on and restart from every later key frame up to the target.
     const int64_t limit = mediaStart_ + target;
+    int64_t pendingBytes = 0;
     for (int count = 0; count < kMaxPacketsToKeyFrame; ++count) {
         PacketPtr packet = MakePacket();
         if (!packet)
@@ -115,11 +118,13 @@ int TInputReader::TrySeek(int64_t at, int64_t target, int64_t& landedKeyTime) {
         if (key && (landedKeyTime == AV_NOPTS_VALUE ||
                     (time != AV_NOPTS_VALUE && time <= limit && pending_.size() < kMaxPacketsAhead))) {
             pending_.clear();
+            pendingBytes = 0;
             landedKeyTime = time;
         }
+        pendingBytes += packet->size;
         pending_.push_back(std::move(packet));
         if (landedKeyTime == AV_NOPTS_VALUE || landedKeyTime > limit || time == AV_NOPTS_VALUE ||
-            time > limit || pending_.size() >= kMaxPacketsAhead)
+            time > limit || pending_.size() >= kMaxPacketsAhead || pendingBytes >= kMaxBytesAhead)
             return 0;
     }
     return 0;

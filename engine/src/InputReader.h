@@ -33,6 +33,7 @@ private:
 
     TPacketSource& source_;
     int videoStream_;
+    bool hasTimestamps_;
     int64_t mediaStart_ = 0;
     int64_t countedPackets_ = 0; // video packets read from a source without time stamps
     std::deque<PacketPtr> pending_;

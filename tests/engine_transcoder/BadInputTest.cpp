@@ -4,6 +4,7 @@
 #include "TranscoderMedia.h"
 #include "engine/src/Factories.h"
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -15,10 +16,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Test names from a text: its letters and digits, with the row number to keep them apart.
+std::string RowName(const std::string& text, size_t index) {
+    std::string name;
+    for (char c : text)
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            name += c;
+    return name + "_" + std::to_string(index);
+}
+
 struct BadInput {
     const char* name;
     const char* content; // nullptr: the file does not exist
 };
+void PrintTo(const BadInput& row, std::ostream* os) {
+    *os << row.name;
+}
 
 class RefusedInput : public testing::TestWithParam<BadInput> {};
 
@@ -54,6 +67,9 @@ struct BadOutput {
     const char* options;
     const char* named;
 };
+void PrintTo(const BadOutput& row, std::ostream* os) {
+    *os << '"' << row.options << '"';
+}
 
 class RefusedOutput : public testing::TestWithParam<BadOutput> {};
 
@@ -69,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(Refusals, RefusedOutput,
                                          BadOutput{" -c:v mpeg1video -c:a ac3 -ar 22050", "22050"},
                                          BadOutput{" -c:v nosuchcodec", "nosuchcodec"},
                                          BadOutput{" -c:v aac", "aac"}, BadOutput{" -c:a mp2 -ac 7", "7"},
-                                         BadOutput{" -bogus 1", "-bogus"}));
+                                         BadOutput{" -bogus 1", "-bogus"}),
+                         [](const auto& info) { return RowName(info.param.named, info.index); });
 
 TEST(RefusedOutput, ExistingFileIsNeverReplaced) {
     const std::string out = TempFolder("exists") + "/clip.mp4";

@@ -2,6 +2,7 @@
 #include "MediaFixtures.h"
 #include "TranscoderMedia.h"
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,15 @@
 using namespace transcoder_test;
 
 namespace {
+
+// Test names from a text: its letters and digits, with the row number to keep them apart.
+std::string RowName(const std::string& text, size_t index) {
+    std::string name;
+    for (char c : text)
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            name += c;
+    return name + "_" + std::to_string(index);
+}
 
 std::string PacketTimes(const std::string& file) {
     std::string text;
@@ -111,6 +121,9 @@ struct OddSize {
     const char* extension;
     const char* options;
 };
+void PrintTo(const OddSize& row, std::ostream* os) {
+    *os << '"' << row.options << '"';
+}
 
 const OddSize kOddSizes[] = {
     {"mp4", " -c:v libx264 -pix_fmt yuv420p"},
@@ -141,7 +154,8 @@ TEST_P(OddFrameSize, TakesTheNearestSizeBelow) {
     EXPECT_EQ(Probe(folder + "/source." + GetParam().extension, "v")["height"], "480");
 }
 
-INSTANTIATE_TEST_SUITE_P(Encoders, OddFrameSize, testing::ValuesIn(kOddSizes));
+INSTANTIATE_TEST_SUITE_P(Encoders, OddFrameSize, testing::ValuesIn(kOddSizes),
+                         [](const auto& info) { return RowName(info.param.options, info.index); });
 
 void CopyPart(const std::string& from, const std::string& to, double fraction) {
     std::ifstream in(from, std::ios::binary);

@@ -1,16 +1,29 @@
 // The option language on its own: every row of the table, the value forms, and the refusals.
 #include "engine/src/TranscodeOptions.h"
 
+#include <cctype>
 #include <gtest/gtest.h>
 
 using namespace ff;
 
 namespace {
 
+// Test names from a text: its letters and digits, with the row number to keep them apart.
+std::string RowName(const std::string& text, size_t index) {
+    std::string name;
+    for (char c : text)
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            name += c;
+    return name + "_" + std::to_string(index);
+}
+
 struct OutputCase {
     const char* text;
     void (*check)(const TOutputSettings&);
 };
+void PrintTo(const OutputCase& row, std::ostream* os) {
+    *os << '"' << row.text << '"';
+}
 
 const OutputCase kOutputCases[] = {
     {" -c copy -t 14.5",
@@ -81,13 +94,17 @@ TEST_P(OutputOptionRows, ParseIntoTheirFields) {
     GetParam().check(settings);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, OutputOptionRows, testing::ValuesIn(kOutputCases));
+INSTANTIATE_TEST_SUITE_P(Table, OutputOptionRows, testing::ValuesIn(kOutputCases),
+                         [](const auto& info) { return RowName(info.param.text, info.index); });
 
 struct RefusalCase {
     const char* text;
     bool input;
     const char* named; // the option or value the message must name
 };
+void PrintTo(const RefusalCase& row, std::ostream* os) {
+    *os << '"' << row.text << '"';
+}
 
 const RefusalCase kRefusals[] = {
     {" -foo 1", false, "-foo"},
@@ -126,7 +143,8 @@ TEST_P(OptionRefusals, NameWhatIsWrong) {
     EXPECT_NE(error.find(GetParam().named), std::string::npos) << error;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, OptionRefusals, testing::ValuesIn(kRefusals));
+INSTANTIATE_TEST_SUITE_P(Table, OptionRefusals, testing::ValuesIn(kRefusals),
+                         [](const auto& info) { return RowName(info.param.named, info.index); });
 
 TEST(InputOptions, SeekFormatAndLength) {
     TInputSettings settings;

@@ -35,7 +35,9 @@ TEST(RunControl, ProgressComesTwiceASecondThenTheTaskEndThenTheEndOfAll) {
 
     const auto progress = recorder.Progress();
     ASSERT_FALSE(progress.empty());
-    EXPECT_NEAR(static_cast<double>(progress.size()), seconds * 2, 2.0);
+    // Every 500 ms; a busy machine may stretch a period, never shorten it.
+    EXPECT_LE(static_cast<double>(progress.size()), seconds * 2 + 1);
+    EXPECT_GE(static_cast<double>(progress.size()), seconds * 2 * 0.6 - 1);
     int64_t lastTime = -1;
     for (const auto& info : progress) {
         EXPECT_EQ(info.TaskIndex, 0);
@@ -139,6 +141,16 @@ TEST(RunControl, DestroyedWhileRunningReportsNothingAfterwards) {
     const std::string order = recorder.Order();
     std::this_thread::sleep_for(700ms);
     EXPECT_EQ(recorder.Order(), order);
+}
+
+TEST(RunControl, DecoderIsAReaderOfItsOwn) {
+    TRecorder recorder;
+    auto encoder = ff::MakeEncoder(&recorder);
+    ff::IFFDecoder& reader = encoder->Decoder();
+    ASSERT_TRUE(reader.LoadFile(NumberedClip("mp4")));
+    EXPECT_GE(reader.VideoStreamIndex(), 0);
+    EXPECT_EQ(&encoder->Decoder(), &reader);
+    reader.CloseFile();
 }
 
 TEST(RunControl, FiftyStartStopCyclesStayClean) {

@@ -119,6 +119,9 @@ struct OutputFormat {
     const char* videoCodec;
     const char* audioCodec;
 };
+void PrintTo(const OutputFormat& row, std::ostream* os) {
+    *os << row.extension;
+}
 
 // The seven formats of the encoding settings, with their usual codecs.
 const OutputFormat kOutputFormats[] = {

@@ -51,6 +51,19 @@ INSTANTIATE_TEST_SUITE_P(Inputs, RefusedInput,
                                          BadInput{"notes.mp4", "these are not pictures\n"}),
                          [](const auto& info) { return std::string(info.param.name).substr(0, 5); });
 
+TEST(InputFormat, ForcedFormatIsUsedAndAnUnknownOneNamed) {
+    TRecorder recorder;
+    auto encoder = ff::MakeEncoder(&recorder);
+    ff::TInputOptions forced;
+    forced.Options = " -f mpegts";
+    EXPECT_EQ(encoder->AddTask(NumberedClip("ts"), forced), 0) << encoder->LastErrMsg();
+    EXPECT_LT(encoder->AddTask(NumberedClip("mp4"), forced), 0); // not a transport stream
+    forced.Options = " -f nosuchformat";
+    EXPECT_LT(encoder->AddTask(NumberedClip("ts"), forced), 0);
+    EXPECT_NE(encoder->LastErrMsg().find("nosuchformat"), std::string::npos) << encoder->LastErrMsg();
+    EXPECT_EQ(encoder->TasksCount(), 1);
+}
+
 TEST(RefusedInput, TruncatedFileWithoutIndexIsRefused) {
     const std::string folder = TempFolder("badin");
     const std::string source = NumberedClip("mp4"); // the index (moov) is written last

@@ -6,6 +6,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavcodec/bsf.h>
 #include <libavfilter/avfilter.h>
 #include <libavformat/avformat.h>
 #include <libavformat/avio.h>
@@ -48,6 +49,9 @@ struct SwsDeleter {
 struct SwrDeleter {
     void operator()(SwrContext* s) const { swr_free(&s); }
 };
+struct BsfDeleter {
+    void operator()(AVBSFContext* b) const { av_bsf_free(&b); }
+};
 struct DictionaryDeleter {
     void operator()(AVDictionary* d) const { av_dict_free(&d); }
 };
@@ -67,6 +71,7 @@ using PacketPtr = std::unique_ptr<AVPacket, detail::PacketDeleter>;
 using FilterGraphPtr = std::unique_ptr<AVFilterGraph, detail::FilterGraphDeleter>;
 using SwsPtr = std::unique_ptr<SwsContext, detail::SwsDeleter>;
 using SwrPtr = std::unique_ptr<SwrContext, detail::SwrDeleter>;
+using BsfPtr = std::unique_ptr<AVBSFContext, detail::BsfDeleter>;
 using DictionaryPtr = std::unique_ptr<AVDictionary, detail::DictionaryDeleter>;
 using IOContextPtr = std::unique_ptr<AVIOContext, detail::IOContextDeleter>;
 

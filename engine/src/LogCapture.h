@@ -14,8 +14,6 @@ public:
     TLogCapture(const TLogCapture&) = delete;
     TLogCapture& operator=(const TLogCapture&) = delete;
 
-    // The error lines logged so far, joined by "; ", without trailing line breaks.
-    const std::string& Text() const { return text_; }
     // `message` followed by " (<logged lines>)" when something was logged.
     std::string Explain(const std::string& message) const;
 

@@ -43,7 +43,6 @@ class TOutputStream {
 public:
     virtual ~TOutputStream() = default;
     int InputIndex() const { return inputIndex_; }
-    bool IsVideo() const { return isVideo_; }
     // Reached the end of its window: further packets are ignored.
     bool Finished() const { return finished_; }
     bool WroteAny() const { return writer_.WroteAny(); }

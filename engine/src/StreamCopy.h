@@ -5,16 +5,7 @@
 
 #include "OutputStream.h"
 
-extern "C" {
-#include <libavcodec/bsf.h>
-}
-
 namespace ff {
-
-struct TBsfDeleter {
-    void operator()(AVBSFContext* bsf) const { av_bsf_free(&bsf); }
-};
-using BsfPtr = std::unique_ptr<AVBSFContext, TBsfDeleter>;
 
 class TStreamCopy final : public TOutputStream {
 public:

@@ -34,7 +34,6 @@ public:
     // Any thread: makes Run() (and a blocking read) return soon, the task counting as stopped.
     void Abort() { abort_.store(true); }
     void ResetAbort() { abort_.store(false); }
-    const std::atomic<bool>& AbortFlag() const { return abort_; }
 
 private:
     struct TStreamPlan {

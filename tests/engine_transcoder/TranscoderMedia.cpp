@@ -12,7 +12,6 @@ namespace transcoder_test {
 namespace {
 
 constexpr int kLevelStep = 3;
-constexpr int kLevels = 70; // 16 + 3 * 69 = 223 stays inside video range
 
 std::string Run(const std::string& command) {
     std::string output;
@@ -44,10 +43,6 @@ std::string CodecArguments(const std::string& container, int gop) {
 }
 
 } // namespace
-
-int LevelOfFrame(int frame) {
-    return 16 + kLevelStep * (frame % kLevels);
-}
 
 int FrameOfLevel(double meanLuma) {
     return static_cast<int>(std::lround((meanLuma - 16) / kLevelStep));

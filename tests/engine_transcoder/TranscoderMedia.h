@@ -18,10 +18,9 @@ namespace transcoder_test {
 constexpr int kFps = 25;
 
 // A 320x240, 25 fps, 3 s clip in `container` ("mp4", "avi", "mkv", "mov", "flv", "mpeg", "wmv",
-// "ts", "h264") whose picture n is flat grey of level LevelOfFrame(n), with a sine tone (not in
-// raw .h264). Key frames every `gop` pictures.
+// "ts", "h264") whose picture n is flat grey of level 16 + 3 * (n mod 70), with a sine tone (not
+// in raw .h264). Key frames every `gop` pictures.
 std::string NumberedClip(const std::string& container, int gop = 25);
-int LevelOfFrame(int frame);
 // 20 s of busy 640x480 pictures (several MB) that take the encoder several seconds.
 std::string BusyClip();
 // The frame number a grey level stands for (nearest), from a decoded picture's mean luma.

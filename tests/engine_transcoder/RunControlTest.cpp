@@ -2,10 +2,15 @@
 // the running task within a second and reports every unfinished one, and many start/stop cycles.
 #include "MediaFixtures.h"
 #include "TranscoderMedia.h"
+#include "engine/src/EventGate.h"
 #include "engine/src/Factories.h"
 
+#include <deque>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <thread>
 
 using namespace transcoder_test;
@@ -151,6 +156,82 @@ TEST(RunControl, DecoderIsAReaderOfItsOwn) {
     EXPECT_GE(reader.VideoStreamIndex(), 0);
     EXPECT_EQ(&encoder->Decoder(), &reader);
     reader.CloseFile();
+}
+
+// Holds events until the test runs them, as the program's GUI thread would.
+class TQueueDispatcher final : public ff::IEventDispatcher {
+public:
+    TQueueDispatcher() { ff::SetCurrentDispatcher(this); }
+    ~TQueueDispatcher() override { ff::SetCurrentDispatcher(nullptr); }
+    void Post(std::function<void()> event) override {
+        std::lock_guard lock(mutex_);
+        events_.push_back(std::move(event));
+    }
+    size_t RunAll() {
+        std::deque<std::function<void()>> events;
+        {
+            std::lock_guard lock(mutex_);
+            events.swap(events_);
+        }
+        for (auto& event : events)
+            event();
+        return events.size();
+    }
+
+private:
+    std::mutex mutex_;
+    std::deque<std::function<void()>> events_;
+};
+
+TEST(RunControl, EventsRunWhereTheDispatcherRunsThemAndNotAfterTheComponentIsGone) {
+    TQueueDispatcher dispatcher;
+    TRecorder recorder;
+    auto encoder = ff::MakeEncoder(&recorder);
+    ASSERT_EQ(encoder->AddTask(NumberedClip("mp4"), {}), 0);
+    ASSERT_EQ(encoder->SetOutput(0, TempFolder("queued") + "/clip.mp4", {"", " -c:v libx264 -t 1"}), 0);
+    ASSERT_TRUE(encoder->StartTask(1));
+    encoder->Stop(true); // waits for the worker; its events are queued, none has run
+    EXPECT_EQ(recorder.Order(), "");
+    dispatcher.RunAll();
+    EXPECT_EQ(recorder.Order().substr(recorder.Order().size() - 2), "TE");
+
+    ASSERT_EQ(encoder->AddTask(NumberedClip("mp4"), {}), 1);
+    ASSERT_EQ(encoder->SetOutput(1, TempFolder("queued") + "/clip.mp4", {"", " -c:v libx264 -t 1"}), 0);
+    encoder->RemoveTask(0);
+    ASSERT_TRUE(encoder->StartTask(1));
+    encoder->Stop(true);
+    const std::string before = recorder.Order();
+    encoder.reset();
+    EXPECT_GT(dispatcher.RunAll(), 0u); // queued, but dropped
+    EXPECT_EQ(recorder.Order(), before);
+}
+
+// The nice values of this process's threads, from /proc.
+std::vector<int> ThreadNiceValues() {
+    std::vector<int> values;
+    for (const auto& entry : fs::directory_iterator("/proc/self/task")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        std::istringstream fields(text.substr(text.rfind(')') + 2));
+        std::string field;
+        for (int i = 3; i <= 19 && fields >> field; ++i)
+            if (i == 19)
+                values.push_back(std::stoi(field));
+    }
+    return values;
+}
+
+TEST(RunControl, ThreadPriorityLowersTheWorkers) {
+    TRecorder recorder;
+    auto encoder = ff::MakeEncoder(&recorder);
+    AddSlowTask(*encoder, TempFolder("priority") + "/clip.mp4");
+    encoder->SetThreadPriority(ff::TThreadPriority::tpIdle);
+    ASSERT_TRUE(encoder->StartTask(1));
+    ASSERT_TRUE(recorder.WaitForProgress(1));
+    const std::vector<int> nice = ThreadNiceValues();
+    encoder->Stop(true);
+    EXPECT_NE(std::find(nice.begin(), nice.end(), 19), nice.end());
+    EXPECT_NE(std::find(nice.begin(), nice.end(), 0), nice.end()); // the test's own thread
 }
 
 TEST(RunControl, FiftyStartStopCyclesStayClean) {

@@ -32,6 +32,13 @@ void TAudioRenderer::Fill(uint8_t* out, int bytes) {
         std::memset(out, 0, bytes);
         return;
     }
+    // At a new position the sound waits for its first picture: decoding that picture takes
+    // longer than decoding sound, and starting without it would make it late from the start.
+    if (state_.HasVideo && state_.Shown().Serial != state_.AudioPackets.Serial() &&
+        state_.VideoEndedSerial != state_.VideoPackets.Serial()) {
+        std::memset(out, 0, bytes);
+        return;
+    }
     // Waiting longer than half a buffer for a frame would starve the device.
     const int64_t deadline =
         callbackTime + int64_t(format_.HardwareBufferBytes) * 500000 / format_.BytesPerSecond;

@@ -47,16 +47,18 @@ bool Queue(TFrameQueue& queue, AVFrame* frame, int serial, int64_t pts, int64_t 
     return true;
 }
 
-// A picture that arrives behind the audio clock while more are waiting cannot be shown in time.
-bool LateForAudio(const TPlaybackState& state, int64_t pts, int serial) {
+// A picture whose whole time on screen has passed by the audio clock, while more are waiting,
+// is too late to be shown. The first picture of a position is always shown.
+bool LateForAudio(const TPlaybackState& state, int64_t pts, int64_t duration, int serial) {
     if (state.FreeRun || !state.SoundLeads() || state.Paused || pts == kNoTime)
         return false;
-    if (serial != state.VideoPackets.Serial() || state.VideoPackets.Count() == 0)
+    if (serial != state.VideoPackets.Serial() || state.VideoPackets.Count() == 0 ||
+        state.Shown().Serial != serial)
         return false;
     const int64_t master = state.MasterClock();
     if (master == kNoTime)
         return false;
-    const int64_t diff = pts - master;
+    const int64_t diff = pts + duration - master;
     return diff < 0 && std::llabs(diff) < kNoSyncThreshold;
 }
 
@@ -116,7 +118,7 @@ void RunVideoPump(TStreamDecoder& decoder, TPlaybackState& state, const TStreamT
         }
         heldInfo.Valid = false;
         av_frame_unref(held.get());
-        if (LateForAudio(state, pts, serial)) {
+        if (LateForAudio(state, pts, duration, serial)) {
             ++state.Stats.Dropped;
             av_frame_unref(frame.get());
             continue;

@@ -11,6 +11,7 @@ constexpr int64_t kPollWait = 10000;        // µs, waiting for pictures while p
 constexpr int64_t kIdleWait = 100000;       // µs, while paused (requests wake us earlier)
 constexpr int64_t kSoundStartWait = 500000; // µs the first picture of a position waits for sound
 constexpr int64_t kSoundStartPoll = 2000;   // µs
+constexpr int64_t kLateDropPictures = 2;    // a picture is dropped when this many pictures late
 } // namespace
 
 TVideoRenderer::TVideoRenderer(TPlaybackState& state, IVideoSink* sink, const TSessionEvents& events)
@@ -95,11 +96,14 @@ int64_t TVideoRenderer::TickPictures(int64_t now) {
             frameTimer_ += delay;
             if (delay > 0 && now - frameTimer_ > kSyncThresholdMax)
                 frameTimer_ = now; // far behind: start timing afresh instead of rushing
-            // Behind the sound with the next picture already due: skip this one.
+            // Behind the sound with the next picture already overdue: skip this one. A picture
+            // only one picture late (a thread woken late on a busy machine) is still shown; the
+            // ones after it catch up.
             const TQueuedFrame* next = state_.VideoFrames.PeekNext();
             if (state_.SoundLeads() && next && next->Serial == frame->Serial &&
-                now > frameTimer_ + PictureDuration(picture, {next->Pts, next->Duration, next->Serial},
-                                                    state_.MaxFrameDuration)) {
+                now > frameTimer_ + kLateDropPictures *
+                                        PictureDuration(picture, {next->Pts, next->Duration, next->Serial},
+                                                        state_.MaxFrameDuration)) {
                 if (frame->Pts != kNoTime)
                     state_.VideoClock.Set(frame->Pts, frame->Serial);
                 last_ = picture;

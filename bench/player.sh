@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The preview player on a generated 1080p 30 fps H.264 file with AAC sound, shown into an
 # offscreen screen of the preview panel's size (488x289), sound on SDL's dummy device:
-#   (a) real-time play for 30 s: pictures shown and dropped, the largest audio/video drift.
-#       Goals: no dropped picture, drift <= 40 ms.
+#   (a) real-time play for 30 s: pictures shown and dropped, the largest audio/video drift, the
+#       resident memory after 5 s and at the end. Goals: no dropped picture, drift <= 40 ms, no
+#       memory growth.
 #   (b) medians of the time from Open to the first picture and from a key-frame Seek to its
 #       position report (several opens of the file, one seek each).
 #   (c) as fast as it decodes (no clock) against `ffmpeg -i FILE -f null -` decoding the same
@@ -38,9 +39,12 @@ shown=$(value pictures_shown <<<"$realtime")
 dropped=$(value pictures_dropped <<<"$realtime")
 drift=$(value max_drift_ms <<<"$realtime")
 cpu=$(value cpu_percent <<<"$realtime")
-awk -v s="$shown" -v d="$dropped" -v m="$drift" -v c="$cpu" 'BEGIN {
+settled=$(value rss_mb_settled <<<"$realtime")
+end=$(value rss_mb_end <<<"$realtime")
+awk -v s="$shown" -v d="$dropped" -v m="$drift" -v c="$cpu" -v r5="$settled" -v r30="$end" 'BEGIN {
   printf "    shown %d, dropped %d %s, largest drift %.1f ms %s, CPU %.1f%% of one core\n",
-    s, d, (d == 0 ? "ok" : "MISS"), m, (m <= 40 ? "ok" : "MISS"), c }'
+    s, d, (d == 0 ? "ok" : "MISS"), m, (m <= 40 ? "ok" : "MISS"), c
+  printf "    memory %.1f MB after 5 s, %.1f MB at 30 s %s\n", r5, r30, (r30 <= r5 * 1.05 ? "ok" : "MISS") }'
 
 echo "(b) latency, median of $((RUNS * 3)) opens"
 latency=$("$TOOL" "$MEDIA" --latency $((RUNS * 3)))

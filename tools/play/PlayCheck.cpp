@@ -4,9 +4,10 @@
 //   orvia-play FILE --fast [--size WxH]                        as fast as it decodes, to the end
 //   orvia-play FILE --latency K [--size WxH]                   K opens and K key-frame seeks
 //
-// Prints key=value lines: pictures shown and dropped, the largest audio/video drift and the CPU
-// time (real time); the wall time and pictures per second (fast); the median times from Open to
-// the first picture and from a key-frame Seek to its position report (latency).
+// Prints key=value lines: pictures shown and dropped, the largest audio/video drift, the CPU
+// time and the resident memory after the first seconds and at the end (real time); the wall time and pictures
+// per second (fast); the median times from Open to the first picture and from a key-frame Seek to its
+// position report (latency).
 #include "OffscreenSink.h"
 #include "src/Player.h"
 
@@ -19,6 +20,7 @@
 #include <string>
 #include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -91,6 +93,18 @@ double CpuSeconds() {
            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// Resident memory now, MB.
+double ResidentMb() {
+    long pages = 0;
+    long resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1048576.0);
+}
+
 double Seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
@@ -152,15 +166,22 @@ int PlayRealTime(const TArgs& args) {
     player.Open(args.File, &sink, false);
     if (!events.WaitOpen())
         return OpenFailed(player);
-    const bool ended = events.WaitEnd(std::chrono::milliseconds(static_cast<int64_t>(args.Seconds * 1000)));
+    // Memory once playback has settled and again at the end: a long play must not grow it.
+    const auto total = std::chrono::milliseconds(static_cast<int64_t>(args.Seconds * 1000));
+    const auto settle = std::min<std::chrono::milliseconds>(std::chrono::seconds(5), total / 2);
+    bool ended = events.WaitEnd(settle);
+    const double settledMb = ResidentMb();
+    ended = ended || events.WaitEnd(total - settle);
+    const double endMb = ResidentMb();
     const ff::TPlayStatsSnapshot stats = player.Stats();
     const double wall = Seconds(Clock::now() - start);
     player.Close(true);
     const double cpu = CpuSeconds() - cpuBefore;
     std::printf("mode=realtime\nended=%d\nwall_s=%.3f\npictures_shown=%lld\npictures_dropped=%lld\n"
-                "max_drift_ms=%.1f\ncpu_s=%.3f\ncpu_percent=%.1f\n",
+                "max_drift_ms=%.1f\ncpu_s=%.3f\ncpu_percent=%.1f\nrss_mb_settled=%.1f\nrss_mb_end=%.1f\n",
                 ended ? 1 : 0, wall, static_cast<long long>(stats.Shown),
-                static_cast<long long>(stats.Dropped), stats.MaxDrift / 1000.0, cpu, 100 * cpu / wall);
+                static_cast<long long>(stats.Dropped), stats.MaxDrift / 1000.0, cpu, 100 * cpu / wall,
+                settledMb, endMb);
     return 0;
 }
 

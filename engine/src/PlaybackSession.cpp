@@ -19,7 +19,7 @@ constexpr auto kDrainWait = std::chrono::milliseconds(10);
 
 TPlaybackSession::TPlaybackSession(std::string fileName, IVideoSink* sink, const TSessionOptions& options,
                                    TSessionEvents events)
-    : fileName_(std::move(fileName)), sink_(sink), options_(options), events_(std::move(events)),
+    : fileName_(std::move(fileName)), screen_(sink), options_(options), events_(std::move(events)),
       state_(options.StartPaused, options.FreeRun) {}
 
 TPlaybackSession::~TPlaybackSession() {
@@ -33,6 +33,7 @@ void TPlaybackSession::Start() {
 
 void TPlaybackSession::Stop() {
     state_.Abort = true;
+    screen_.Detach();
     state_.VideoPackets.Abort();
     state_.AudioPackets.Abort();
     state_.VideoFrames.Abort();
@@ -139,8 +140,11 @@ void TPlaybackSession::Run() {
     }
 
     opening_ = false;
-    if (events_.Opened)
-        events_.Opened({input.Duration, input.Width, input.Height});
+    if (events_.Opened) {
+        TOpenedFacts facts{input.Duration, input.Width, input.Height};
+        screen_.Size(facts.ScreenWidth, facts.ScreenHeight);
+        events_.Opened(facts);
+    }
     if (events_.State)
         events_.State(state_.Paused ? TPlayState::psPause : TPlayState::psPlay);
 
@@ -151,7 +155,7 @@ void TPlaybackSession::Run() {
         videoThread = std::thread([&] { RunVideoPump(*videoDecoder, state_, videoTiming); });
     if (audioDecoder)
         audioThread = std::thread([&] { RunAudioPump(*audioDecoder, state_, audioTiming); });
-    TVideoRenderer renderer(state_, sink_, events_);
+    TVideoRenderer renderer(state_, screen_, events_);
     std::thread renderThread([&renderer] { renderer.Run(); });
     if (audio && options_.FreeRun)
         drainThread = std::thread([&] {

@@ -4,10 +4,12 @@
 // one wind down in the background.
 //
 // Threads: the public calls come from the player's (GUI) thread; events are raised on the
-// session's threads. Stop() returns at once; the destructor stops and joins.
+// session's threads. Stop() returns at once, after which the screen is no longer used; the
+// destructor stops and joins.
 #pragma once
 
 #include "PlaybackState.h"
+#include "ScreenLink.h"
 #include "SessionEvents.h"
 
 #include <atomic>
@@ -51,7 +53,7 @@ private:
     void Run();
 
     const std::string fileName_;
-    IVideoSink* const sink_;
+    TScreenLink screen_;
     const TSessionOptions options_;
     const TSessionEvents events_;
     TPlaybackState state_;

@@ -36,8 +36,7 @@ void TPlayer::PostState(TPlayState state) {
     Post(generation_.load(), [state](IFFPlayerEvents& events) { events.OnState(state); });
 }
 
-TSessionEvents TPlayer::MakeSessionEvents(uint64_t generation, const std::string& fileName,
-                                          IVideoSink* screen) {
+TSessionEvents TPlayer::MakeSessionEvents(uint64_t generation, const std::string& fileName) {
     TSessionEvents events;
     // The reader behind Decoder() must know the file before the program hears of it; it loads
     // while the session opens. Only a regular file is opened twice: a second reader of a named
@@ -48,18 +47,14 @@ TSessionEvents TPlayer::MakeSessionEvents(uint64_t generation, const std::string
             if (std::unique_ptr<IFFDecoder> reader = MakeDecoder(); reader && reader->LoadFile(fileName))
                 facts_.Attach(generation, std::move(reader));
         };
-    events.Opened = [this, generation, screen](const TOpenedFacts& facts) {
+    events.Opened = [this, generation](const TOpenedFacts& facts) {
         if (generation_.load() == generation) {
             frameWidth_ = facts.Width;
             frameHeight_ = facts.Height;
         }
-        int screenWidth = 0;
-        int screenHeight = 0;
-        if (screen)
-            screen->Size(screenWidth, screenHeight);
-        Post(generation, [facts, screenWidth, screenHeight](IFFPlayerEvents& e) {
-            int width = screenWidth;
-            int height = screenHeight;
+        Post(generation, [facts](IFFPlayerEvents& e) {
+            int width = facts.ScreenWidth;
+            int height = facts.ScreenHeight;
             e.OnFileOpen(facts.Duration, facts.Width, facts.Height, width, height);
         });
     };
@@ -86,7 +81,7 @@ bool TPlayer::Open(const std::string& fileName, IVideoSink* screen, bool startPa
     TSessionOptions options = options_;
     options.StartPaused = startPaused;
     session_ = std::make_unique<TPlaybackSession>(fileName, screen, options,
-                                                  MakeSessionEvents(generation, fileName, screen));
+                                                  MakeSessionEvents(generation, fileName));
     session_->SetVolume(volume_);
     session_->SetMute(mute_);
     session_->SetKeyFramesOnly(keyFramesOnly_);

@@ -1,6 +1,7 @@
 // The preview player (IFFPlayer). Each Open starts a playback session on threads of its own;
 // Close stops it and, unless asked to wait, lets it wind down in the background (it is joined
-// on a later Open or Close, or when the player is destroyed).
+// on a later Open or Close, or when the player is destroyed); either way the screen is no longer
+// used once Close returns.
 //
 // Events: sessions report through this player, which posts them through its event gate. Each
 // Open and Close starts a new generation; an event of an older generation is dropped when it is
@@ -58,7 +59,7 @@ public:
     std::string OpenError() const;
 
 private:
-    TSessionEvents MakeSessionEvents(uint64_t generation, const std::string& fileName, IVideoSink* screen);
+    TSessionEvents MakeSessionEvents(uint64_t generation, const std::string& fileName);
     void Post(uint64_t generation, std::function<void(IFFPlayerEvents&)> event);
     void PostState(TPlayState state);
     void StopSession(bool wait);

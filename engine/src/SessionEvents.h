@@ -12,6 +12,8 @@ struct TOpenedFacts {
     int64_t Duration = -1; // µs, negative when unknown
     int Width = 0;         // pixels of the video's pictures, 0 without video
     int Height = 0;
+    int ScreenWidth = 0; // pixels of the screen, 0 without one
+    int ScreenHeight = 0;
 };
 
 struct TSessionEvents {

@@ -14,8 +14,8 @@ constexpr int64_t kSoundStartPoll = 2000;   // µs
 constexpr int64_t kLateDropPictures = 2;    // a picture is dropped when this many pictures late
 } // namespace
 
-TVideoRenderer::TVideoRenderer(TPlaybackState& state, IVideoSink* sink, const TSessionEvents& events)
-    : state_(state), sink_(sink), events_(events) {}
+TVideoRenderer::TVideoRenderer(TPlaybackState& state, TScreenLink& screen, const TSessionEvents& events)
+    : state_(state), screen_(screen), events_(events) {}
 
 void TVideoRenderer::Run() {
     paused_ = state_.Paused;
@@ -136,13 +136,11 @@ int64_t TVideoRenderer::TickSoundOnly(int64_t now) {
 void TVideoRenderer::Show(TQueuedFrame& frame, int64_t now) {
     if (frame.Pts != kNoTime)
         state_.VideoClock.Set(frame.Pts, frame.Serial);
-    if (sink_) {
-        int width = 0;
-        int height = 0;
-        sink_->Size(width, height);
-        if (const TRGBImage* image = scaler_.Scale(*frame.Frame, width, height))
-            sink_->Present(*image);
-    }
+    int width = 0;
+    int height = 0;
+    screen_.Size(width, height);
+    if (const TRGBImage* image = scaler_.Scale(*frame.Frame, width, height))
+        screen_.Present(*image);
     ++state_.Stats.Shown;
     if (state_.SoundLeads() && !state_.FreeRun && frame.Pts != kNoTime) {
         const int64_t audio = state_.AudioClock.Get();

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "PlaybackState.h"
+#include "ScreenLink.h"
 #include "SessionEvents.h"
 #include "SyncRules.h"
 #include "VideoScaler.h"
@@ -18,7 +19,7 @@ namespace ff {
 
 class TVideoRenderer {
 public:
-    TVideoRenderer(TPlaybackState& state, IVideoSink* sink, const TSessionEvents& events);
+    TVideoRenderer(TPlaybackState& state, TScreenLink& screen, const TSessionEvents& events);
     void Run(); // until the session aborts
 
 private:
@@ -30,7 +31,7 @@ private:
     void CheckEnd(int64_t now);
 
     TPlaybackState& state_;
-    IVideoSink* sink_;
+    TScreenLink& screen_;
     const TSessionEvents& events_;
     TVideoScaler scaler_;
     TShownPicture last_;       // the picture on screen

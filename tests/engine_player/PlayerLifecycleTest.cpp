@@ -23,6 +23,24 @@ TEST(PlayerLifecycle, FiftyOpenCloseCyclesDuringPlayback) {
     EXPECT_EQ(h.Events.Count(TRecordedEvent::OpenFailed), 0u);
 }
 
+// The window may destroy its screen right after Close(false): the player's threads, still
+// winding down, must not touch it any more (AddressSanitizer would see it).
+TEST(PlayerLifecycle, CloseWithoutWaitingLeavesTheScreenAlone) {
+    const std::string file = LevelsFixture();
+    TPlayerHarness h;
+    for (int cycle = 0; cycle < 10; ++cycle) {
+        SCOPED_TRACE("cycle " + std::to_string(cycle));
+        auto screen = std::make_unique<TTestScreen>(320, 240);
+        ASSERT_TRUE(h.Player->Open(file, screen.get(), false));
+        ASSERT_TRUE(h.WaitFor([&] { return screen->Presented() >= 3; }));
+        h.Player->Close(false);
+        const int64_t presented = screen->Presented();
+        h.Settle(std::chrono::milliseconds(30));
+        EXPECT_EQ(screen->Presented(), presented);
+        screen.reset();
+    }
+}
+
 TEST(PlayerLifecycle, OpenWhilePlayingReplacesTheFile) {
     TPlayerHarness h;
     ASSERT_TRUE(h.Player->Open(LevelsFixture(4), &h.Screen, false));

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QScreen>
 
 #include <exception>
@@ -72,6 +73,8 @@ void TFrmVanta::CreateControls() {
     Language = Control<QLabel>(this, "Language", {365, 36, 18, 13});
     Language->setPixmap(Picture(QStringLiteral("Flag"), {18, 13}));
     Language->setCursor(Qt::PointingHandCursor);
+    PopupMenuLanguage = new QMenu(this);
+    PopupMenuLanguage->setObjectName(QStringLiteral("PopupMenuLanguage"));
 
     LabelWizard = Control<TLabel>(this, "LabelWizard", {11, 196, 384, 18});
     LabelWizard->SetAutoSize(false);
@@ -103,6 +106,7 @@ void TFrmVanta::CreateControls() {
 
 void TFrmVanta::ConnectHandlers() {
     AttachTitleStrip(LabelFormTop);
+    Language->installEventFilter(this); // a click opens the language menu
     connect(BtnSysMinSize, &QAbstractButton::clicked, this, &TFrmVanta::BtnSysMinSizeClick);
     connect(BtnSysClose, &QAbstractButton::clicked, this, &TFrmVanta::BtnSysCloseClick);
     connect(BtnCut, &QAbstractButton::clicked, this, &TFrmVanta::BtnCutClick);
@@ -117,11 +121,12 @@ void TFrmVanta::FormCreate() {
     ProgramFolder(); // computed and kept on first use
     LanguageNames.clear();
     DrawSkin(this, ImageBk, SkinFace(devicePixelRatioF()));
-    // The saved language stays current and is written back at closing. The language menu that
-    // applies it, and the drop shadow, join here in later steps; until then the launcher shows
-    // the designed English texts.
+    BuildLanguageMenu();
     SetCurrentLanguage(ReadLanguageOption());
-    SetTitleAndFonts(QStringLiteral("English"));
+    // ApplyLanguage does nothing for the current language, so the saved one must not be current.
+    const QString saved = CurrentLanguage();
+    SetCurrentLanguage(QString());
+    ApplyLanguage(saved);
     CentreOnScreen();
 }
 
@@ -130,8 +135,8 @@ void TFrmVanta::SetTitleAndFonts(const QString& languageName) {
     const QString title =
         chinese ? QStringLiteral("Aurel视频剪切合并") : QStringLiteral("Orvia Cutter Joiner");
     const QString family = chinese ? QStringLiteral("微软雅黑") : QStringLiteral("Tahoma");
+    // The taskbar's text; the launcher's own caption is the language file's to set.
     QApplication::setApplicationDisplayName(title);
-    setWindowTitle(title);
 
     QFont launcherFont = font();
     launcherFont.setFamily(family);

@@ -3,12 +3,15 @@
 // is hidden; closing the launcher ends the program.
 #pragma once
 
+#include <QList>
+#include <QPixmap>
 #include <QStringList>
 #include <QWidget>
 
 #include <functional>
 
 class QLabel;
+class QMenu;
 class TBitmapButton;
 class TLabel;
 
@@ -21,6 +24,12 @@ public:
     explicit TFrmVanta(QWidget* parent = nullptr);
     ~TFrmVanta() override;
 
+    // The language menu and applying a language (VantaLanguage.cpp).
+    void BuildLanguageMenu();
+    void LanguageClick();
+    // Makes a listed language current: messages, the launcher's texts, flag, title and fonts.
+    // An unlisted name, or the current one, changes nothing.
+    void ApplyLanguage(const QString& name);
     // The launcher's part of applying a language: application title, fonts, hint line.
     void SetTitleAndFonts(const QString& languageName);
 
@@ -45,16 +54,21 @@ public:
     TBitmapButton* BtnCut = nullptr;
     TBitmapButton* BtnJoin = nullptr;
 
-    // Backs the language menu: index i is menu item i and flag i.
+    // Backs the language menu: index i is menu item i and flag i (18 x 13 pixels).
     QStringList LanguageNames;
+    QList<QPixmap> ImageListLanguage;
+    QMenu* PopupMenuLanguage = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateControls();
     void ConnectHandlers();
     void CentreOnScreen();
+    void AddLanguageItem(const QString& name, const QPixmap& flag);
+    void ShowFlag(int index);
     // Hides the launcher while a work window runs and shows it again however that run ends.
     void RunMode(const std::function<void()>& showWorkWindow);
 

@@ -1,19 +1,19 @@
 // The program: the launcher is the main window; the program ends when it closes.
+#include "app/Fonts.h"
 #include "app/QtEventDispatcher.h"
 #include "app/UnitVanta.h"
 #include "engine/FFComponents.h"
-#include "lang/MessageTable.h"
 #include "media/UnitSelvaFunction.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv); // the program itself reads no command-line arguments
+    RegisterProgramFonts();
     TQtEventDispatcher dispatcher;
     ff::SetEventDispatcher(&dispatcher);
     SetProgramFolder(ComputeProgramFolder());
-    // The built-in English texts until the language packs are applied at start-up.
-    LoadDefaultMessages();
+    // Every message stays empty until the launcher applies a language.
     TFrmVanta launcher;
     launcher.show();
     return app.exec();

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QEnterEvent>
 #include <QFile>
 #include <QPointer>
@@ -28,6 +29,11 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(folder.isValid());
         SetProgramFolder(folder.path() + "/");
+        // The language packs shipped beside the test program, as the program finds them.
+        const QDir shipped(QCoreApplication::applicationDirPath() + "/Languages");
+        QDir(folder.path()).mkpath("Languages");
+        for (const QString& name : shipped.entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(shipped.filePath(name), LanguageFolder() + name)) << name.toStdString();
         SetCurrentLanguage(QString());
         LoadDefaultMessages();
         SetMessageHandler([this](const TShownMessage& message) {

@@ -5,6 +5,8 @@
 #   (c) re-encode of 14.5 s of the 720p file to MPEG (mpeg1video + ac3)
 # For each: the median wall time and peak memory (RSS) of several runs of orvia-transcode and of
 # ffmpeg, and their ratios (ours / ffmpeg). Goal: time ratio <= 1.05, memory ratio <= 1.2.
+# The CPU time ratio (user + system) is printed too: on a shared machine whose load changes
+# during the run it tells whether a wall-time difference is ours or the neighbours'.
 # Usage: bench/transcode.sh [runs]   (ORVIA_TRANSCODE=path/to/orvia-transcode to skip the build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,13 +27,13 @@ ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=1920x1080:rate=25:duration=60
 ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=1280x720:rate=25:duration=30 -f lavfi -i sine=duration=30 \
   -c:v libx264 -preset veryfast -g 50 -pix_fmt yuv420p -c:a aac "$WORK/src720.mp4"
 
-# One measured run: prints "seconds kilobytes".
+# One measured run: prints "seconds kilobytes cpu-seconds".
 measure() {
   local out=$1
   shift
   rm -f "$out"
-  /usr/bin/time -f "%e %M" -o "$WORK/time.txt" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-  cat "$WORK/time.txt"
+  /usr/bin/time -f "%e %M %U %S" -o "$WORK/time.txt" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+  awk '{print $1, $2, $3 + $4}' "$WORK/time.txt"
 }
 
 median() { sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
@@ -46,15 +48,17 @@ bench() {
     # shellcheck disable=SC2086
     theirs+=("$(measure "$WORK/theirs.$ext" ffmpeg -nostdin -v error -y $inopts -i "$in" $outopts "$WORK/theirs.$ext")")
   done
-  local ot om ft fm
+  local ot om oc ft fm fc
   ot=$(printf '%s\n' "${ours[@]}" | awk '{print $1}' | median)
   om=$(printf '%s\n' "${ours[@]}" | awk '{print $2}' | median)
   ft=$(printf '%s\n' "${theirs[@]}" | awk '{print $1}' | median)
   fm=$(printf '%s\n' "${theirs[@]}" | awk '{print $2}' | median)
-  awk -v n="$name" -v ot="$ot" -v ft="$ft" -v om="$om" -v fm="$fm" 'BEGIN {
-    tr = ft > 0 ? ot / ft : 0; mr = fm > 0 ? om / fm : 0
-    printf "%-34s ours %6.2fs %7.1f MB | ffmpeg %6.2fs %7.1f MB | time ratio %.3f %s | memory ratio %.3f %s\n",
-      n, ot, om / 1024, ft, fm / 1024, tr, (tr <= 1.05 ? "ok" : "MISS"), mr, (mr <= 1.2 ? "ok" : "MISS") }'
+  oc=$(printf '%s\n' "${ours[@]}" | awk '{print $3}' | median)
+  fc=$(printf '%s\n' "${theirs[@]}" | awk '{print $3}' | median)
+  awk -v n="$name" -v ot="$ot" -v ft="$ft" -v om="$om" -v fm="$fm" -v oc="$oc" -v fc="$fc" 'BEGIN {
+    tr = ft > 0 ? ot / ft : 0; mr = fm > 0 ? om / fm : 0; cr = fc > 0 ? oc / fc : 0
+    printf "%-34s ours %6.2fs %7.1f MB | ffmpeg %6.2fs %7.1f MB | time ratio %.3f %s | memory ratio %.3f %s | cpu ratio %.3f\n",
+      n, ot, om / 1024, ft, fm / 1024, tr, (tr <= 1.05 ? "ok" : "MISS"), mr, (mr <= 1.2 ? "ok" : "MISS"), cr }'
 }
 
 echo "median of $RUNS runs each"

@@ -1,39 +1,77 @@
-// The preview side of the cut window: the empty state, the tags over the position bar, the
-// texts of the marked range and the selected clip's thumbnail. Opening a file and the player
-// buttons are driven from the player's events.
+// The preview side of the cut window: opening a video, the player's events, the position bar and
+// seeking, the player buttons, sound, the empty state and the selected clip's thumbnail.
+//
+// The player works in the background: opening, seeking and stepping are requests, and what the
+// window shows follows the player's events (the open file, the position of the shown picture,
+// the end of playback), which arrive on the GUI thread.
 #include "cut/UnitSelva.h"
 
+#include "cut/PlayerScreen.h"
+#include "cut/TrackGuard.h"
 #include "lang/MessageTable.h"
 #include "media/UnitSelvaFunction.h"
 #include "widgets/BitmapButton.h"
 #include "widgets/FlatPanel.h"
 #include "widgets/Label.h"
+#include "widgets/Seams.h"
 #include "widgets/TrackBar.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
-// Keeps a track bar's Tag at 1 while the program moves it, and puts it back whatever happens.
-class TTrackGuard {
-public:
-    explicit TTrackGuard(TTrackBar* bar) : bar_(bar) { bar_->SetTag(1); }
-    ~TTrackGuard() { bar_->SetTag(0); }
-    TTrackGuard(const TTrackGuard&) = delete;
-    TTrackGuard& operator=(const TTrackGuard&) = delete;
+constexpr int kSeekByTime = 0;
+constexpr int kSeekBackwardToKey = 1;
+constexpr int kSeekByByte = 2;
+constexpr int64_t kPreviousKeyDistance = 2000000; // µs back from the shown picture
+constexpr int kThumbnailDelayAfterOpen = 800;     // ms
+constexpr int kThumbnailDelay = 300;              // ms
 
-private:
-    TTrackBar* bar_;
-};
+// The size a picture of `size` takes in a box: itself when it fits, else scaled down to fit,
+// keeping its aspect.
+QSize FitSize(QSize size, QSize box) {
+    if (box.width() >= size.width() && box.height() >= size.height())
+        return size;
+    const double scale = std::min(double(box.width()) / size.width(), double(box.height()) / size.height());
+    return {int(std::lround(size.width() * scale)), int(std::lround(size.height() * scale))};
+}
 
 } // namespace
 
+void TFrmSelva::ConnectPreviewHandlers() {
+    connect(BtnOpen, &QAbstractButton::clicked, this, &TFrmSelva::BtnOpenClick);
+    connect(BtnPlay, &QAbstractButton::clicked, this, &TFrmSelva::BtnPlayClick);
+    connect(BtnPause, &QAbstractButton::clicked, this, &TFrmSelva::BtnPlayClick);
+    connect(BtnStop, &QAbstractButton::clicked, this, &TFrmSelva::BtnStopClick);
+    connect(BtnNextFrame, &QAbstractButton::clicked, this, &TFrmSelva::BtnNextFrameClick);
+    connect(BtnNextKey, &QAbstractButton::clicked, this, &TFrmSelva::BtnNextKeyClick);
+    connect(BtnPreKey, &QAbstractButton::clicked, this, &TFrmSelva::BtnPreKeyClick);
+    connect(BtnGoToBegin, &QAbstractButton::clicked, this, &TFrmSelva::BtnGoToBeginClick);
+    connect(BtnGoToEnd, &QAbstractButton::clicked, this, &TFrmSelva::BtnGoToEndClick);
+    connect(BtnSetBegin, &QAbstractButton::clicked, this, &TFrmSelva::BtnSetBeginClick);
+    connect(BtnSetEnd, &QAbstractButton::clicked, this, &TFrmSelva::BtnSetEndClick);
+    for (TBitmapButton* button : {BtnSound, BtnSoundx})
+        connect(button, &QAbstractButton::clicked, this, [this, button] { BtnSoundClick(button); });
+    connect(TrackBarA, &TTrackBar::Changed, this, &TFrmSelva::TrackBarAChange);
+    connect(TrackBarPos, &TTrackBar::Changed, this, &TFrmSelva::TrackBarPosChange);
+    ConnectTagMouse();
+    FFPlayer.OnOpenFailed = [this] { FFPlayerOpenFailed(); };
+    FFPlayer.OnPosition2 = [this](int64_t pts, int64_t bytes) { FFPlayerPosition2(pts, bytes); };
+    FFPlayer.OnState = [this](ff::TPlayState state) { FFPlayerState(state); };
+}
+
 QString TFrmSelva::PositionText(int64_t value) const {
-    return ByteMode ? CountToText(value) : MediaTimeToText(value);
+    if (ByteMode)
+        return CountToText(value);
+    // Negative only where the length is unknown (a file with neither duration nor size).
+    return MediaTimeToText(value < 0 ? kNoMediaTime : value);
 }
 
 void TFrmSelva::MoveTrackBar(int position) {
@@ -41,9 +79,12 @@ void TFrmSelva::MoveTrackBar(int position) {
     TrackBarPos->SetPosition(position);
 }
 
+// ---- the empty state
+
 void TFrmSelva::ResetPreview() {
     MediaLength = 0;
     ByteMode = false;
+    lastReportBytes_ = 0;
     const QString zero = MediaTimeToText(0);
     LabelVideoLenInfo->SetText(zero + QStringLiteral(" / ") + zero);
     LabelTime->SetText(Msg(MS_Len) + QStringLiteral(": ") + zero);
@@ -57,6 +98,7 @@ void TFrmSelva::ResetPreview() {
     BtnGoToEnd->move(LabelFromTo->x() + LabelFromTo->width() + 10, BtnGoToEnd->y());
     BtnSetEnd->move(BtnGoToEnd->x() + BtnGoToEnd->width() + 10, BtnSetEnd->y());
 
+    PlayerScreen->Clear();
     PanelSM->move((PanelPlayer->width() - PanelSM->width()) / 2,
                   (PanelPlayer->height() - PanelSM->height()) / 2);
     PanelSM->show();
@@ -85,161 +127,28 @@ void TFrmSelva::EnablePlayerButtons(bool enabled) {
         control->setEnabled(enabled);
 }
 
-void TFrmSelva::EnableTags(bool enabled) {
-    ImageStart->setEnabled(enabled);
-    ImageEnd->setEnabled(enabled);
-    TrackBarPos->setEnabled(enabled);
-}
+// ---- opening a video
 
-void TFrmSelva::InitTags(int64_t endTime) {
-    EnableTags(false);
-    const int trackLeft = TrackBarPos->x() + 10;
-    const int trackRight = TrackBarPos->x() + TrackBarPos->width() - 9;
-
-    StartTag = TCutTag{};
-    StartTag.TrackLeft = trackLeft;
-    StartTag.TrackRight = trackRight;
-    StartTag.MinX = StartTag.X = trackLeft;
-    StartTag.MaxX = trackRight;
-    StartTag.ImageOffset = 13;
-    StartTag.Time = 0;
-
-    EndTag = TCutTag{};
-    EndTag.TrackLeft = trackLeft;
-    EndTag.TrackRight = trackRight;
-    EndTag.MinX = trackLeft;
-    EndTag.MaxX = EndTag.X = trackRight;
-    EndTag.ImageOffset = 3;
-    EndTag.Time = endTime;
-
-    ImageStart->move(StartTag.X - StartTag.ImageOffset, TrackBarPos->y() - 16);
-    ImageEnd->move(EndTag.X - EndTag.ImageOffset, TrackBarPos->y() - 16);
-
-    TTrackGuard guard(TrackBarPos);
-    TrackBarPos->SetPosition(0);
-    TrackBarPos->SetMax(trackRight - trackLeft);
-    TrackBarPos->SetMin(0);
-    TrackBarPos->SetSelStart(0);
-    TrackBarPos->SetSelEnd(TrackBarPos->Max());
-    TrackBarPos->SetPageSize(5);
-}
-
-void TFrmSelva::SetTagTime(int which, bool moveTrack, int64_t time) {
-    if (MediaLength <= 0)
+void TFrmSelva::BtnOpenClick() {
+    if (!ff::AVLibLoaded() && !ff::LoadAVLib((ProgramFolder() + QStringLiteral("LibAV/")).toStdString())) {
+        ShowMessage(Msg(MS_ErrorLib), Msg(MS_Error), TMsgIcon::Error);
         return;
-    const int offset = int(int64_t(StartTag.TrackRight - StartTag.TrackLeft) * time / MediaLength);
-    int x = StartTag.TrackLeft + offset;
-    if (which == 0 && ImageStart->isEnabled()) {
-        if (x > StartTag.MaxX) {
-            x = StartTag.MaxX;
-            StartTag.Time = EndTag.Time;
-        } else {
-            StartTag.Time = time;
-        }
-        StartTag.X = x;
-        EndTag.MinX = x;
-        ImageStart->move(x - StartTag.ImageOffset, ImageStart->y());
-    } else if (which == 1 && ImageEnd->isEnabled()) {
-        if (x < EndTag.MinX) {
-            x = EndTag.MinX;
-            EndTag.Time = StartTag.Time;
-        } else {
-            EndTag.Time = time;
-        }
-        EndTag.X = x;
-        StartTag.MaxX = x;
-        ImageEnd->move(x - EndTag.ImageOffset, ImageEnd->y());
     }
-    ShowTagTexts(moveTrack);
-    if (moveTrack && which == 0)
-        StartThumbnailTimer(-1);
-
-    TTrackGuard guard(TrackBarPos);
-    if (moveTrack)
-        TrackBarPos->SetPosition(offset);
-    TrackBarPos->SetSelStart(StartTag.X - StartTag.TrackLeft);
-    TrackBarPos->SetSelEnd(EndTag.X - EndTag.TrackLeft);
-}
-
-void TFrmSelva::SeekPreview(int64_t time) {
-    const int64_t before = FFPlayer.CurrentPTS();
-    if (time == before)
+    TOpenFileRequest request;
+    request.StartFolder = OpenDialogVideo.InitialDir;
+    request.Filter = OpenDialogVideo.Filter;
+    const QStringList files = GetOpenFileNames(this, request);
+    if (files.isEmpty())
         return;
-    // A seek request may be dropped while the player is busy; ask again, three times at most.
-    for (int attempt = 0; attempt < 3 && FFPlayer.CurrentPTS() == before; ++attempt)
-        FFPlayer.Seek(ByteMode ? 2 : 0, false, time);
-}
 
-void TFrmSelva::GoToTime(int64_t time) {
-    if (MediaLength <= 0)
-        return;
+    // Whatever the old file still had queued runs now, before the window forgets it.
+    QCoreApplication::processEvents();
     PausePreview();
-    SeekPreview(time);
-    MoveTrackBar(int(int64_t(TrackBarPos->Max()) * time / MediaLength));
-}
-
-void TFrmSelva::GoToStartTag() {
-    GoToTime(StartTag.Time);
-}
-
-void TFrmSelva::GoToEndTag() {
-    GoToTime(EndTag.Time);
-}
-
-void TFrmSelva::GoToBegin() {
-    GoToTime(0);
-}
-
-void TFrmSelva::ShowTagTexts(bool updateClip) {
-    LabelFromTo->SetText(PositionText(StartTag.Time) + QStringLiteral("  - -  ") + PositionText(EndTag.Time));
-    LabelTime->SetText(Msg(MS_Len) + QStringLiteral(": ") + PositionText(EndTag.Time - StartTag.Time));
-    if (!updateClip || ItemIndex < 0 || ItemIndex >= Items.size())
-        return;
-    TMyCutItem& item = Items[ItemIndex];
-    item.LabelRange->SetText(LabelFromTo->text());
-    item.LabelLength->SetText(LabelTime->text());
-    const double span = StartTag.TrackRight - StartTag.TrackLeft;
-    const double width = item.RangePanel->width();
-    const int left = int(std::lround(width * (StartTag.X - StartTag.TrackLeft) / span));
-    const int right = int(std::lround(width * (EndTag.X - StartTag.TrackLeft) / span));
-    item.RangeBar->setGeometry(left, item.RangeBar->y(), right - left, item.RangeBar->height());
-    item.StartPos = StartTag.Time;
-    item.EndPos = EndTag.Time;
-    UpdateItemsInfo();
-}
-
-void TFrmSelva::StartThumbnailTimer(int interval) {
-    if (ItemIndex < 0)
-        return;
-    TimerDisPic->stop();
-    TimerDisPic->setInterval(interval <= 0 ? 300 : interval);
-    TimerDisPic->setProperty("Tag", ItemIndex);
-    TimerDisPic->start();
-}
-
-void TFrmSelva::TimerDisPicTimer() {
-    TimerDisPic->stop();
-    const int index = TimerDisPic->property("Tag").toInt();
-    if (index != ItemIndex || index < 0 || index >= Items.size())
-        return;
-    // The picture as the player panel shows it, fitted into the thumbnail and centred there.
-    const QPixmap shown = PanelPlayer->grab();
-    QLabel* thumbnail = Items[index].ItemImage;
-    QPixmap picture = thumbnail->pixmap();
-    QSize fitted = PanelPlayer->size();
-    const QSize box = picture.deviceIndependentSize().toSize();
-    if (box.width() < fitted.width() || box.height() < fitted.height()) {
-        const double scale =
-            std::min(double(box.width()) / fitted.width(), double(box.height()) / fitted.height());
-        fitted = QSize(int(std::lround(fitted.width() * scale)), int(std::lround(fitted.height() * scale)));
-    }
-    {
-        QPainter painter(&picture);
-        const QImage scaled = shown.toImage().scaled(fitted, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        painter.drawImage(QPoint((box.width() - fitted.width()) / 2, (box.height() - fitted.height()) / 2),
-                          scaled);
-    }
-    thumbnail->setPixmap(picture);
+    FFPlayer.Close(false);
+    ResetPreview();
+    QCoreApplication::processEvents();
+    // Whether the open starts does not matter here: a refused open leaves the preview empty.
+    FFPlayer.Open(QFile::encodeName(files.first()).toStdString(), PlayerScreen, true);
 }
 
 void TFrmSelva::FFPlayerFileOpen(int64_t duration, int, int, int&, int&) {
@@ -259,6 +168,192 @@ void TFrmSelva::FFPlayerFileOpen(int64_t duration, int, int, int&, int&) {
     if (index >= 0)
         SelectItem(index, false);
     ShowTagTexts(true);
-    StartThumbnailTimer(800);
+    StartThumbnailTimer(kThumbnailDelayAfterOpen);
     EnablePlayerButtons(true);
+}
+
+void TFrmSelva::FFPlayerOpenFailed() {
+    ResetPreview();
+    ShowMessage(Msg(MS_ErrorOpen), Msg(MS_Error), TMsgIcon::Error);
+}
+
+// ---- what the player reports
+
+void TFrmSelva::FFPlayerPosition2(int64_t pts, int64_t bytes) {
+    if ((pts < 0 && bytes < 0) || MediaLength <= 0)
+        return;
+    FFPlayer.Tag = 0;
+    lastReportBytes_ = bytes;
+    const int64_t position = ByteMode ? bytes : pts;
+    LabelVideoLenInfo->SetText(PositionText(position) + QStringLiteral(" / ") + PositionText(MediaLength));
+    // A report that has only the other unit has no place on the bar and no time for a tag.
+    if (position < 0)
+        return;
+    const bool dragging = StartTag.Dragging || EndTag.Dragging;
+    if (!FFPlayer.Paused() || !dragging) {
+        const int64_t bounded = std::min(position, MediaLength);
+        MoveTrackBar(int(int64_t(TrackBarPos->Max()) * bounded / MediaLength));
+        return;
+    }
+    // A dragged tag takes the time of the picture the player really shows after the seek.
+    (StartTag.Dragging ? StartTag : EndTag).Time = position;
+    ShowTagTexts(true);
+}
+
+void TFrmSelva::FFPlayerState(ff::TPlayState state) {
+    if (state != ff::TPlayState::psEnd)
+        return;
+    FFPlayer.Tag = -1;
+    PausePreview();
+}
+
+// ---- seeking
+
+void TFrmSelva::TrackBarPosChange() {
+    if (MediaLength <= 0 || TrackBarPos->Tag() != 0 || TrackBarPos->Max() <= 0)
+        return;
+    PausePreview();
+    const double target = double(MediaLength) * TrackBarPos->Position() / TrackBarPos->Max();
+    FFPlayer.Seek(ByteMode ? kSeekByByte : kSeekByTime, false, std::llround(target));
+}
+
+void TFrmSelva::SeekPreview(int64_t time) {
+    const int64_t before = FFPlayer.CurrentPTS();
+    if (time == before)
+        return;
+    // A seek request may be dropped while the player is busy; ask again, three times at most.
+    for (int attempt = 0; attempt < 3 && FFPlayer.CurrentPTS() == before; ++attempt)
+        FFPlayer.Seek(ByteMode ? kSeekByByte : kSeekByTime, false, time);
+}
+
+void TFrmSelva::GoToTime(int64_t time) {
+    if (MediaLength <= 0)
+        return;
+    PausePreview();
+    SeekPreview(time);
+    MoveTrackBar(int(int64_t(TrackBarPos->Max()) * std::clamp<int64_t>(time, 0, MediaLength) / MediaLength));
+}
+
+void TFrmSelva::GoToStartTag() {
+    GoToTime(StartTag.Time);
+}
+
+void TFrmSelva::GoToEndTag() {
+    GoToTime(EndTag.Time);
+}
+
+void TFrmSelva::GoToBegin() {
+    GoToTime(0);
+}
+
+// ---- the player buttons
+
+void TFrmSelva::BtnPlayClick() {
+    // A video that has played to its end starts again from the beginning.
+    if (FFPlayer.Tag == -1 && FFPlayer.Paused())
+        FFPlayer.Seek(kSeekByTime, false, 0);
+    FFPlayer.SetKeyFramesOnly(false);
+    FFPlayer.TogglePause();
+    ShowPlayButton(FFPlayer.Paused());
+}
+
+void TFrmSelva::BtnStopClick() {
+    FFPlayer.SetKeyFramesOnly(false);
+    GoToBegin();
+}
+
+void TFrmSelva::BtnNextFrameClick() {
+    PausePreview();
+    FFPlayer.SetKeyFramesOnly(false);
+    FFPlayer.StepFrame();
+}
+
+void TFrmSelva::BtnNextKeyClick() {
+    // Key frames only until Play, Stop or Next frame: bar moves and go-tos show key frames too.
+    PausePreview();
+    FFPlayer.SetKeyFramesOnly(true);
+    FFPlayer.StepFrame();
+}
+
+void TFrmSelva::BtnPreKeyClick() {
+    PausePreview();
+    // Always by time; near the start the target is negative and the player takes the first key.
+    FFPlayer.Seek(kSeekBackwardToKey, false, FFPlayer.CurrentPTS() - kPreviousKeyDistance);
+    // In byte mode a time has no place on the bar: the next position report moves it.
+    if (ByteMode || MediaLength <= 0)
+        return;
+    const int64_t shown = std::clamp<int64_t>(FFPlayer.CurrentPTS(), 0, MediaLength);
+    MoveTrackBar(int(int64_t(TrackBarPos->Max()) * shown / MediaLength));
+}
+
+void TFrmSelva::BtnGoToBeginClick() {
+    GoToStartTag();
+}
+
+void TFrmSelva::BtnGoToEndClick() {
+    GoToEndTag();
+}
+
+int64_t TFrmSelva::CurrentPosition() {
+    return ByteMode ? lastReportBytes_ : FFPlayer.CurrentPTS();
+}
+
+void TFrmSelva::BtnSetBeginClick() {
+    PausePreview();
+    SetTagTime(0, true, CurrentPosition());
+}
+
+void TFrmSelva::BtnSetEndClick() {
+    PausePreview();
+    SetTagTime(1, true, CurrentPosition());
+}
+
+// ---- sound
+
+void TFrmSelva::TrackBarAChange() {
+    // Moving the slider always un-mutes.
+    FFPlayer.SetAudioVolume(VolumeFromSlider(TrackBarA->Position()));
+    FFPlayer.SetMute(false);
+    BtnSoundx->hide();
+    BtnSound->show();
+}
+
+void TFrmSelva::BtnSoundClick(QObject* sender) {
+    const bool mute = sender->property("Tag").toInt() == 0;
+    FFPlayer.SetMute(mute);
+    BtnSoundx->setVisible(mute);
+    BtnSound->setVisible(!mute);
+}
+
+// ---- the selected clip's thumbnail
+
+void TFrmSelva::StartThumbnailTimer(int interval) {
+    if (ItemIndex < 0)
+        return;
+    TimerDisPic->stop();
+    TimerDisPic->setInterval(interval <= 0 ? kThumbnailDelay : interval);
+    TimerDisPic->setProperty("Tag", ItemIndex);
+    TimerDisPic->start();
+}
+
+void TFrmSelva::TimerDisPicTimer() {
+    TimerDisPic->stop();
+    const int index = TimerDisPic->property("Tag").toInt();
+    // The clip the timer was started for is no longer the selected one: its picture is not shown.
+    if (index != ItemIndex || index < 0 || index >= Items.size())
+        return;
+    const QImage shown = PanelPlayer->grab().toImage();
+    QLabel* thumbnail = Items[index].ItemImage;
+    QPixmap picture = thumbnail->pixmap();
+    const QSize box = picture.deviceIndependentSize().toSize();
+    const QSize fitted = FitSize(PanelPlayer->size(), box);
+    {
+        // Outside the fitted picture the thumbnail keeps what it had (black at first).
+        QPainter painter(&picture);
+        QImage scaled = shown.scaled(fitted, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        scaled.setDevicePixelRatio(1); // the grab has the screen's ratio; this is thumbnail pixels
+        painter.drawImage(QPoint((box.width() - fitted.width()) / 2, (box.height() - fitted.height()) / 2),
+                          scaled);
+    }
+    thumbnail->setPixmap(picture);
 }

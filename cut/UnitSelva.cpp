@@ -3,6 +3,7 @@
 #include "app/OptionsFile.h"
 #include "chrome/Skin.h"
 #include "chrome/TitleStrip.h"
+#include "cut/PlayerScreen.h"
 #include "lang/Language.h"
 #include "lang/MessageTable.h"
 #include "media/UnitSelvaFunction.h"
@@ -182,6 +183,7 @@ void TFrmSelva::CreatePreviewSide() {
         Button(PanelRightTop, "BtnHelp", {472, 4, 24, 24}, QStringLiteral("Help"), QStringLiteral("Help"));
 
     PanelPlayer = Panel(PanelRight, "PanelPlayer", {8, 39, 488, 289}, Qt::black);
+    PlayerScreen = new TPlayerScreen(PanelPlayer); // under the start hint
     PanelSM = Panel(PanelPlayer, "PanelSM", {69, 94, 350, 100}, Qt::black);
     ImageSM = Control<QLabel>(PanelSM, "ImageSM", {8, 14, 72, 72});
     ImageSM->setPixmap(Picture(QStringLiteral("StartHint"), {72, 72}));
@@ -288,6 +290,7 @@ void TFrmSelva::ConnectHandlers() {
                                  int& screenHeight) {
         FFPlayerFileOpen(duration, width, height, screenWidth, screenHeight);
     };
+    ConnectPreviewHandlers();
 }
 
 QList<TBitmapButton*> TFrmSelva::BitmapButtons() const {

@@ -23,6 +23,7 @@ class TBitmapButton;
 class TFlatPanel;
 class TGradientBar;
 class TLabel;
+class TPlayerScreen;
 class TTrackBar;
 
 // One clip. Positions are µs from the media start, or byte offsets in byte mode.
@@ -92,7 +93,7 @@ public:
     void BtnDelItemClick();
     void ItemMouseDown(QObject* sender, Qt::MouseButton button);
 
-    // Preview and tags (SelvaPreview.cpp).
+    // Preview and tags (SelvaPreview.cpp, SelvaTags.cpp).
     void ResetPreview();
     void PausePreview();
     void ShowPlayButton(bool paused);
@@ -111,6 +112,30 @@ public:
     void FFPlayerFileOpen(int64_t duration, int frameWidth, int frameHeight, int& screenWidth,
                           int& screenHeight);
     QString PositionText(int64_t value) const; // a time, or a byte count in byte mode
+
+    // Opening a video, the player's events, its buttons and sound (SelvaPreview.cpp); the bar
+    // and the dragged tags (SelvaTags.cpp).
+    void BtnOpenClick();
+    void FFPlayerOpenFailed();
+    void FFPlayerPosition2(int64_t pts, int64_t bytes);
+    void FFPlayerState(ff::TPlayState state);
+    void TrackBarPosChange();
+    void ImageStartMouseDown(QObject* sender, Qt::MouseButton button, QPoint point);
+    void ImageStartMouseMove(QObject* sender, QPoint point);
+    void ImageStartMouseUp(QObject* sender, Qt::MouseButton button, QPoint point);
+    void SyncTrackToTag(int which);
+    void SnapTag(int which);
+    void BtnPlayClick();
+    void BtnStopClick();
+    void BtnNextFrameClick();
+    void BtnNextKeyClick();
+    void BtnPreKeyClick();
+    void BtnGoToBeginClick();
+    void BtnGoToEndClick();
+    void BtnSetBeginClick();
+    void BtnSetEndClick();
+    void TrackBarAChange();
+    void BtnSoundClick(QObject* sender);
 
     // State.
     TMyCutItems Items;
@@ -152,6 +177,7 @@ public:
     TFlatPanel* PanelRightTop = nullptr;
     TBitmapButton* BtnHelp = nullptr;
     TFlatPanel* PanelPlayer = nullptr;
+    TPlayerScreen* PlayerScreen = nullptr; // fills PanelPlayer; the player draws into it
     TFlatPanel* PanelSM = nullptr;
     QLabel* ImageSM = nullptr;
     TLabel* LabelStep1 = nullptr;
@@ -209,6 +235,13 @@ private:
     // Moves a track bar on the program's behalf: its Tag is 1 meanwhile, so its change handler
     // does not take the move for the user's.
     void MoveTrackBar(int position);
+
+    void ConnectPreviewHandlers();
+    void ConnectTagMouse();
+    // Where the set buttons put a tag: the shown picture's time, or in byte mode the byte
+    // offset of the last position report.
+    int64_t CurrentPosition();
+    int64_t lastReportBytes_ = 0;
 
     bool closed_ = false;
     bool closing_ = false;

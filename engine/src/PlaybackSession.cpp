@@ -95,6 +95,7 @@ void TPlaybackSession::Run() {
         opening_ = false;
         if (!state_.Abort && events_.OpenFailed)
             events_.OpenFailed();
+        Stop(); // a Seek waiting for the reader returns
         finished_ = true;
         return;
     }

@@ -120,6 +120,11 @@ int64_t TVideoRenderer::TickPictures(int64_t now) {
 }
 
 int64_t TVideoRenderer::TickSoundOnly(int64_t now) {
+    if (reportedSerial_ < 0) { // opened: the position is the start
+        state_.SetShown({0, -1, state_.AudioPackets.Serial()});
+        reportedSerial_ = state_.AudioPackets.Serial();
+        Report(now);
+    }
     if (paused_)
         return kIdleWait;
     const int64_t pts = state_.AudioClock.Get();

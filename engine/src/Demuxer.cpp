@@ -7,6 +7,7 @@ namespace ff {
 namespace {
 constexpr int64_t kMaxQueuedBytes = 15 * 1024 * 1024;
 constexpr auto kWaitStep = std::chrono::milliseconds(10);
+constexpr int kMaxReadErrors = 32; // in a row
 } // namespace
 
 TDemuxer::TDemuxer(TMediaInput& input, TPlaybackState& state, std::function<void()> onSeekFailed)
@@ -28,9 +29,17 @@ void TDemuxer::Run() {
         if (!packet)
             return;
         const int ret = av_read_frame(input_.Format.get(), packet.get());
+        if (ret == AVERROR(EAGAIN)) {
+            state_.ReaderWake.WaitFor(kWaitStep);
+            continue;
+        }
         if (ret < 0) {
-            // The end, or a read error we cannot get past: either way the streams end here
-            // until a seek moves elsewhere.
+            // A damaged spot is read past; the end, a failing file or a spot that stays
+            // unreadable ends the streams here until a seek moves elsewhere.
+            AVIOContext* io = input_.Format->pb;
+            const bool end = ret == AVERROR_EOF || (io && (avio_feof(io) || io->error));
+            if (!end && ++readErrors_ < kMaxReadErrors)
+                continue;
             if (input_.VideoIndex >= 0)
                 state_.VideoPackets.PutEnd();
             if (input_.AudioIndex >= 0)
@@ -38,6 +47,7 @@ void TDemuxer::Run() {
             ended_ = true;
             continue;
         }
+        readErrors_ = 0;
         if (packet->stream_index == input_.VideoIndex)
             state_.VideoPackets.Put(std::move(packet));
         else if (packet->stream_index == input_.AudioIndex)
@@ -69,6 +79,7 @@ void TDemuxer::Seek(const TSeekRequest& request) {
     state_.VideoPackets.Flush(dropBefore);
     state_.AudioPackets.Flush(dropBefore);
     ended_ = false;
+    readErrors_ = 0;
 }
 
 bool TDemuxer::QueuesFull() const {

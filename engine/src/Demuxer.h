@@ -26,6 +26,7 @@ private:
     TPlaybackState& state_;
     std::function<void()> onSeekFailed_;
     bool ended_ = false; // the end of the file is queued
+    int readErrors_ = 0; // failed reads in a row
 };
 
 } // namespace ff

@@ -93,7 +93,10 @@ void TPlayer::Close(bool wait) {
     StopSession(wait);
     facts_.Detach(++generation_);
     fileName_.clear();
-    JoinFinished();
+    if (wait)
+        closing_.clear(); // joins the files closed before without waiting, too
+    else
+        JoinFinished();
 }
 
 void TPlayer::StopSession(bool wait) {

@@ -1,0 +1,103 @@
+// Pictures of the windows in one language, to check a language pack by eye (cut-off or
+// overlapping texts, missing glyphs). Run on a display, e.g. under xvfb-run:
+//
+//   language_shots <language> <output folder>
+//
+// It uses the packs beside it in Languages/ from a private copy of the program folder, so the
+// build's own Options.ini stays untouched, and writes launcher.png, launcher-menu.png, cut.png,
+// cut-progress.png, cut-options.png and encoding.png.
+#include "app/Fonts.h"
+#include "app/OptionsFile.h"
+#include "app/UnitVanta.h"
+#include "cut/UnitSelva.h"
+#include "cut/UnitSelvaQuery.h"
+#include "lang/Language.h"
+#include "media/UnitMyEncode.h"
+#include "media/UnitSelvaFunction.h"
+#include "widgets/FlatPanel.h"
+#include "widgets/Seams.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+
+namespace {
+
+QString outputFolder;
+
+void Settle() {
+    for (int i = 0; i < 5; ++i) {
+        QApplication::processEvents();
+        QTest::qWait(40);
+    }
+}
+
+void Save(const QPixmap& picture, const char* name) {
+    const QString path = outputFolder + "/" + name;
+    if (!picture.save(path))
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+}
+
+void Shoot(QWidget& window, const char* name) {
+    window.show();
+    Settle();
+    Save(window.grab(), name);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: language_shots <language> <output folder>\n");
+        return 2;
+    }
+    outputFolder = QString::fromLocal8Bit(argv[2]);
+    QDir().mkpath(outputFolder);
+    RegisterProgramFonts();
+
+    QTemporaryDir programFolder;
+    SetProgramFolder(programFolder.path() + "/");
+    const QDir shipped(QCoreApplication::applicationDirPath() + "/Languages");
+    QDir().mkpath(LanguageFolder());
+    for (const QString& file : shipped.entryList(QDir::Files))
+        QFile::copy(shipped.filePath(file), LanguageFolder() + file);
+    WriteLanguageOption(QString::fromLocal8Bit(argv[1]));
+
+    TFrmVanta launcher;
+    Shoot(launcher, "launcher.png");
+    launcher.LanguageClick();
+    Settle();
+    const QRect around =
+        launcher.frameGeometry().united(launcher.PopupMenuLanguage->geometry()).adjusted(-8, -8, 8, 8);
+    Save(launcher.screen()->grabWindow(0, around.x(), around.y(), around.width(), around.height()),
+         "launcher-menu.png");
+    launcher.PopupMenuLanguage->hide();
+
+    SetModalHandler([](QDialog& dialog) {
+        auto& window = static_cast<TFrmSelva&>(dialog);
+        Shoot(window, "cut.png");
+        window.PanelProcess->show();
+        window.PanelProcess->raise();
+        Shoot(window, "cut-progress.png");
+        window.PanelProcess->hide();
+        return int(QDialog::Rejected);
+    });
+    launcher.BtnCutClick();
+    SetModalHandler(nullptr);
+
+    TFrmSelvaQuery options;
+    options.InitProfile(QStringLiteral("mov,mp4,m4a,3gp,3g2,mj2"), HomeFolder(), 640, 480, 25);
+    Shoot(options, "cut-options.png");
+    TFrmMyEncode encoding;
+    encoding.FillLists(QStringLiteral("MP4 - MP4 Video"));
+    Shoot(encoding, "encoding.png");
+    launcher.close();
+    return 0;
+}

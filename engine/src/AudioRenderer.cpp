@@ -17,7 +17,6 @@ constexpr int kSilenceChunkBytes = 512;
 
 TAudioRenderer::TAudioRenderer(TPlaybackState& state, const TAudioFormat& format)
     : state_(state), format_(format) {
-    gain_ = state_.Mute ? 0.0f : state_.Volume / 128.0f;
     gainStep_ = 1000.0f / (kRampMs * std::max(format_.SampleRate, 1));
 }
 
@@ -28,17 +27,18 @@ TAudioRenderer::~TAudioRenderer() {
 void TAudioRenderer::Fill(uint8_t* out, int bytes) {
     const int64_t callbackTime = NowUs();
     if (state_.Paused) {
+        FadeOut(out, bytes, true);
         DropPassedWhilePaused();
-        std::memset(out, 0, bytes);
         return;
     }
     // At a new position the sound waits for its first picture: decoding that picture takes
     // longer than decoding sound, and starting without it would make it late from the start.
     if (state_.HasVideo && state_.Shown().Serial != state_.AudioPackets.Serial() &&
         state_.VideoEndedSerial != state_.VideoPackets.Serial()) {
-        std::memset(out, 0, bytes);
+        FadeOut(out, bytes, false); // the tail of the old position, no sound of the new one
         return;
     }
+    sounding_ = true;
     // Waiting longer than half a buffer for a frame would starve the device.
     const int64_t deadline =
         callbackTime + int64_t(format_.HardwareBufferBytes) * 500000 / format_.BytesPerSecond;
@@ -54,7 +54,7 @@ void TAudioRenderer::Fill(uint8_t* out, int bytes) {
         }
         const int n = std::min(bytes, bufferSize_ - bufferIndex_);
         Mix(reinterpret_cast<int16_t*>(out), reinterpret_cast<const int16_t*>(buffer_.data() + bufferIndex_),
-            n / 2);
+            n / 2, TargetGain());
         out += n;
         bytes -= n;
         bufferIndex_ += n;
@@ -72,7 +72,7 @@ bool TAudioRenderer::Drain(std::chrono::microseconds wait) {
     if (size <= 0)
         return false;
     Mix(reinterpret_cast<int16_t*>(buffer_.data()), reinterpret_cast<const int16_t*>(buffer_.data()),
-        size / 2);
+        size / 2, TargetGain());
     return true;
 }
 
@@ -166,8 +166,38 @@ void TAudioRenderer::DropPassedWhilePaused() {
         bufferIndex_ = bufferSize_;
 }
 
-void TAudioRenderer::Mix(int16_t* out, const int16_t* in, int samples) {
-    const float target = state_.Mute ? 0.0f : std::clamp(state_.Volume.load(), 0, 128) / 128.0f;
+void TAudioRenderer::FadeOut(uint8_t* out, int bytes, bool pull) {
+    int done = 0;
+    if (sounding_) {
+        const int frameBytes = format_.Channels * 2;
+        const int rampBytes = std::min(bytes, static_cast<int>(std::ceil(gain_ / gainStep_)) * frameBytes);
+        while (done < rampBytes) {
+            if (bufferIndex_ >= bufferSize_) {
+                bufferIndex_ = 0;
+                bufferSize_ = pull ? std::max(NextChunk(NowUs()), 0) : 0;
+                if (bufferSize_ == 0)
+                    break;
+            }
+            int n = std::min(rampBytes - done, bufferSize_ - bufferIndex_);
+            n -= n % frameBytes;
+            if (n <= 0)
+                break;
+            Mix(reinterpret_cast<int16_t*>(out + done),
+                reinterpret_cast<const int16_t*>(buffer_.data() + bufferIndex_), n / 2, 0.0f);
+            bufferIndex_ += n;
+            done += n;
+        }
+        sounding_ = false;
+    }
+    std::memset(out + done, 0, bytes - done);
+    gain_ = 0; // what follows fades in
+}
+
+float TAudioRenderer::TargetGain() const {
+    return state_.Mute ? 0.0f : std::clamp(state_.Volume.load(), 0, 128) / 128.0f;
+}
+
+void TAudioRenderer::Mix(int16_t* out, const int16_t* in, int samples, float target) {
     const int channels = format_.Channels;
     int i = 0;
     while (i < samples && gain_ != target) {

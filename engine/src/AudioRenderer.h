@@ -1,7 +1,8 @@
 // Turns decoded sound frames into the device's 16-bit samples: resampling, the volume (with a
-// short ramp on every change so volume and mute never click) and the audio clock, which it sets
-// to the time of the sample the device plays now. While paused it gives silence and drops sound
-// that the shown picture has already passed (frame stepping moves the picture on).
+// short ramp on every change, so volume, mute, pause and resume never click) and the audio
+// clock, which it sets to the time of the sample the device plays now. While paused it gives
+// silence and drops sound that the shown picture has already passed (frame stepping moves the
+// picture on).
 //
 // Threads: Fill runs on SDL's audio thread; Drain on the free-run drain thread. Never both.
 #pragma once
@@ -34,8 +35,12 @@ private:
     int NextChunk(int64_t deadline);
     int Convert(const TQueuedFrame& frame);
     void DropPassedWhilePaused();
-    // Copies with the volume applied, moving the gain towards its target sample by sample.
-    void Mix(int16_t* out, const int16_t* in, int samples);
+    // Fades out over one ramp what is left of the converted buffer, and when `pull` of the
+    // frames after it, then silence.
+    void FadeOut(uint8_t* out, int bytes, bool pull);
+    float TargetGain() const;
+    // Copies with the gain applied, moving the gain towards `target` sample by sample.
+    void Mix(int16_t* out, const int16_t* in, int samples, float target);
 
     TPlaybackState& state_;
     TAudioFormat format_;
@@ -48,8 +53,9 @@ private:
     int bufferIndex_ = 0;            // bytes already played
     int64_t bufferEndPts_ = kNoTime; // µs media time just after the buffer's last sample
     int bufferSerial_ = -1;
-    float gain_;     // current volume, 0..1
-    float gainStep_; // largest change per sample frame
+    bool sounding_ = false; // the last callback played sound: a pause fades it out
+    float gain_ = 0;        // current volume, 0..1; sound starts from silence
+    float gainStep_;        // largest change per sample frame
 };
 
 } // namespace ff

@@ -99,31 +99,47 @@ int LargestStep(const std::vector<int16_t>& samples, int16_t before) {
     return largest;
 }
 
-TEST(AudioRenderer, VolumeAndMuteChangeWithoutClicks) {
+// Every change of what is heard takes 20 ms (960 samples at 48 kHz) in small steps: starting,
+// mute, volume, pause and resume never jump from one sample to the next.
+TEST(AudioRenderer, SoundChangesWithoutClicks) {
     ff::TPlaybackState state(false, false);
     const ff::TAudioFormat format{48000, 1, 96000, 1920};
     ff::TAudioRenderer renderer(state, format);
     const int16_t level = 16000;
+    const int smallStep = level / 900;
 
-    QueueSound(state, 6, level);
-    std::vector<int16_t> out = Play(renderer, 480);
-    EXPECT_EQ(out.front(), level);
+    // Start: in from silence.
+    QueueSound(state, 3, level);
+    std::vector<int16_t> out = Play(renderer, 1440);
+    EXPECT_LE(LargestStep(out, 0), smallStep);
     EXPECT_EQ(out.back(), level);
 
-    // Mute: down to silence over 20 ms (960 samples) in small steps, then silence.
+    // Mute: down to silence, and silence after.
     state.Mute = true;
+    QueueSound(state, 3, level);
     out = Play(renderer, 1440);
-    EXPECT_LE(LargestStep(out, level), level / 900);
+    EXPECT_LE(LargestStep(out, level), smallStep);
     EXPECT_GT(out[100], 0);
     EXPECT_EQ(out[1000], 0);
-    EXPECT_EQ(out.back(), 0);
 
-    // Unmuted at half volume: up to half the level, again gently.
+    // Unmuted at half volume: up to half the level.
     state.Mute = false;
     state.Volume = 64;
-    QueueSound(state, 6, level);
+    QueueSound(state, 3, level);
     out = Play(renderer, 1440);
-    EXPECT_LE(LargestStep(out, 0), level / 900);
+    EXPECT_LE(LargestStep(out, 0), smallStep);
+    EXPECT_EQ(out.back(), level / 2);
+
+    // Pause: out to silence; resume: in again.
+    QueueSound(state, 3, level);
+    state.Paused = true;
+    out = Play(renderer, 1440);
+    EXPECT_LE(LargestStep(out, level / 2), smallStep);
+    EXPECT_GT(out[100], 0);
+    EXPECT_EQ(out[1000], 0);
+    state.Paused = false;
+    out = Play(renderer, 960);
+    EXPECT_LE(LargestStep(out, 0), smallStep);
     EXPECT_EQ(out.back(), level / 2);
 }
 

@@ -31,12 +31,15 @@ std::string Quoted(const std::string& path) {
 
 std::string CodecArguments(const std::string& container, int gop) {
     const std::string g = " -g " + std::to_string(gop);
+    // Every picture has another grey level: the older encoders' scene-change detection would
+    // make each one a key frame.
+    const std::string keyEvery = g + " -sc_threshold 1000000000";
     if (container == "avi")
-        return "-c:v mpeg4 -q:v 3" + g + " -c:a libmp3lame";
+        return "-c:v mpeg4 -q:v 3" + keyEvery + " -c:a libmp3lame";
     if (container == "mpeg")
-        return "-c:v mpeg2video -q:v 3" + g + " -c:a mp2";
+        return "-c:v mpeg2video -q:v 3" + keyEvery + " -c:a mp2";
     if (container == "wmv")
-        return "-c:v wmv2 -q:v 3" + g + " -c:a wmav2";
+        return "-c:v wmv2 -q:v 3" + keyEvery + " -c:a wmav2";
     if (container == "h264")
         return "-c:v libx264 -pix_fmt yuv420p" + g + " -an";
     return "-c:v libx264 -pix_fmt yuv420p" + g + " -c:a aac";
@@ -49,7 +52,7 @@ int FrameOfLevel(double meanLuma) {
 }
 
 std::string NumberedClip(const std::string& container, int gop) {
-    const std::string name = "numbered_g" + std::to_string(gop) + "." + container;
+    const std::string name = "numbered_gop" + std::to_string(gop) + "." + container;
     return MediaFixture(name,
                         "-f lavfi -i \"nullsrc=s=320x240:r=25:d=3,geq=lum='16+3*mod(N\\,70)':cb=128:cr=128\" "
                         "-f lavfi -i \"sine=frequency=440:sample_rate=44100:duration=3\" " +

@@ -120,6 +120,7 @@ void TFrmVanta::ConnectHandlers() {
 void TFrmVanta::FormCreate() {
     ProgramFolder(); // computed and kept on first use
     LanguageNames.clear();
+    ImageListLanguage.clear();
     DrawSkin(this, ImageBk, SkinFace(devicePixelRatioF()));
     BuildLanguageMenu();
     SetCurrentLanguage(ReadLanguageOption());

@@ -169,7 +169,8 @@ void TFrmSelva::UpdateItemsInfo() {
     const int n = Items.size();
     QString text =
         ReplacePlaceholder(Msg(n == 1 ? MS_Items1 : MS_Items2), QStringLiteral("1%"), QString::number(n));
-    text = ReplacePlaceholder(text, QStringLiteral("2%"), MediaTimeToText(ItemsDuration()));
+    // A source without a duration is marked in bytes: its total is a byte count.
+    text = ReplacePlaceholder(text, QStringLiteral("2%"), PositionText(ItemsDuration()));
     LabelItems->SetText(text);
 }
 

@@ -4,6 +4,7 @@
 #include "chrome/Skin.h"
 #include "chrome/TitleStrip.h"
 #include "cut/PlayerScreen.h"
+#include "cut/UnitSelvaQuery.h"
 #include "lang/Language.h"
 #include "lang/MessageTable.h"
 #include "media/UnitSelvaFunction.h"
@@ -290,6 +291,7 @@ void TFrmSelva::ConnectHandlers() {
                                  int& screenHeight) {
         FFPlayerFileOpen(duration, width, height, screenWidth, screenHeight);
     };
+    ConnectJobHandlers();
     ConnectPreviewHandlers();
 }
 
@@ -348,6 +350,7 @@ void TFrmSelva::FormClose() {
     if (closed_)
         return;
     closed_ = true;
+    FrmSelvaQuery.reset(); // a new cut window starts with a fresh options dialog
     FFPlayer.Close(false);
     // A failed write has told the user already; the window closes regardless.
     WriteWorkWindowOptions(TWorkWindow::Cut, {OutputFolder, FileNameAddition, OpenDialogVideo.InitialDir});

@@ -3,7 +3,8 @@
 // and the progress panel of a cut job. It owns the player and the transcoder.
 //
 // The members are split over several files by concern: UnitSelva.cpp (creation, layout, closing,
-// help), SelvaList.cpp (the clip list), SelvaPreview.cpp (preview and tags). Everything runs on
+// help), SelvaList.cpp (the clip list), SelvaPreview.cpp (preview and tags), SelvaJob.cpp (the
+// transcoder tasks of a cut) and SelvaRun.cpp (running them). Everything runs on
 // the GUI thread; the components' events arrive there through the program's dispatcher.
 #pragma once
 
@@ -15,6 +16,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 class QLabel;
 class QScrollArea;
@@ -25,6 +27,8 @@ class TGradientBar;
 class TLabel;
 class TPlayerScreen;
 class TTrackBar;
+class TFrmSelvaQuery;
+struct TCutChoices;
 
 // One clip. Positions are µs from the media start, or byte offsets in byte mode.
 struct TMyCutItem {
@@ -137,6 +141,30 @@ public:
     void TrackBarAChange();
     void BtnSoundClick(QObject* sender);
 
+    // The cut job: building its tasks (SelvaJob.cpp) and running them with the progress panel
+    // (SelvaRun.cpp).
+    bool BuildCutJob(const TCutChoices& choices); // false when it showed errors and left no task
+    void FindKeyPositions();
+    int64_t KeyPosBefore(int64_t position);
+    QString AddCutTask(const TMyCutItem& clip, const TCutChoices& choices, const QString& sourcePath);
+    ff::TInputOptions BuildInputOptions(const TMyCutItem& clip, bool streamCopy, const QString& sourcePath);
+    ff::TOutputOptions BuildOutputOptions(const TMyCutItem& clip, const TCutChoices& choices,
+                                          const QString& sourcePath);
+    QString MakeOutputName(const QString& folder, const QString& sourcePath, const QString& extension);
+    static QString ThreeDigits(int n);
+    static int ProcessorCount();
+    void BtnCutClick();
+    void BeginWork();
+    void FFEncoderDoProgress(const ff::TProgressInfo& info);
+    void ShowProgress(int percent, const QString& counter, const QString& speed, const QString& output);
+    void FFEncoderDoTerminate(const ff::TTerminateInfo& info);
+    void ShowCompleted(int errors);
+    void BtnTaskPauseClick();
+    void BtnTaskCancelClick();
+    void EndWork();
+    // Created on the first Cut and kept, so the next Cut starts from the last choices.
+    std::unique_ptr<TFrmSelvaQuery> FrmSelvaQuery;
+
     // State.
     TMyCutItems Items;
     int ItemIndex = -1;
@@ -243,6 +271,13 @@ private:
     int64_t CurrentPosition();
     int64_t lastReportBytes_ = 0;
 
+    void ConnectJobHandlers();
+    // A cancelled job still owes its end events until the transcoder has stopped; a new Cut that
+    // comes first leaves them behind, and the run ignores them (they arrive before any event of
+    // the new job).
+    bool jobEndPending_ = false;
+    int staleJobEnds_ = 0;
+    QList<int64_t> taskByteLengths_; // source bytes of each task of a fast cut in byte mode
     bool closed_ = false;
     bool closing_ = false;
 };

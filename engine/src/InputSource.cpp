@@ -45,6 +45,11 @@ public:
             return 0;
         return avformat_seek_file(format_.get(), -1, INT64_MIN, target, target, 0);
     }
+    int SeekToByte(int64_t offset) override {
+        if (format_->iformat->flags & AVFMT_NO_BYTE_SEEK)
+            return AVERROR(ENOSYS);
+        return avformat_seek_file(format_.get(), -1, INT64_MIN, offset, INT64_MAX, AVSEEK_FLAG_BYTE);
+    }
 
 private:
     FormatInputPtr format_;

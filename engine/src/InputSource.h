@@ -29,6 +29,9 @@ public:
     // Positions reading at or before `target` (µs on the source's own clock, the container's
     // start time included). May land after the target; callers verify.
     virtual int SeekTo(int64_t target) = 0;
+    // Positions reading at byte `offset` of the file; the next packet is the first one the
+    // demuxer finds there. AVERROR(ENOSYS) for sources that are no file.
+    virtual int SeekToByte(int64_t /*offset*/) { return AVERROR(ENOSYS); }
 };
 
 using TSourceMaker = std::function<std::unique_ptr<TPacketSource>(

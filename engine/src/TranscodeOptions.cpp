@@ -1,5 +1,6 @@
 #include "TranscodeOptions.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -25,6 +26,7 @@ enum class TValueKind {
     Threads,     // whole number >= 0 or "auto"
     PixelFormat, // "yuv420p"
     Name,        // codec or format name, taken as written
+    ByteOffset,  // whole number of bytes >= 0
 };
 
 struct TOptionValue {
@@ -46,6 +48,9 @@ const TOptionRow<TInputSettings> kInputOptions[] = {
     {"-ss", TValueKind::Time, [](TInputSettings& s, const TOptionValue& v) { s.SeekTime = v.Number; }},
     {"-t", TValueKind::Length, [](TInputSettings& s, const TOptionValue& v) { s.Duration = v.Number; }},
     {"-f", TValueKind::Name, [](TInputSettings& s, const TOptionValue& v) { s.Format = v.Text; }},
+    {"-start_byte", TValueKind::ByteOffset,
+     [](TInputSettings& s, const TOptionValue& v) { s.StartByte = v.Number; }},
+    {"-end_byte", TValueKind::ByteOffset, [](TInputSettings& s, const TOptionValue& v) { s.EndByte = v.Number; }},
 };
 
 void StoreBothCodecs(TOutputSettings& s, const TOptionValue& v) {
@@ -139,6 +144,8 @@ bool ParseValue(TValueKind kind, const std::string& text, TOptionValue& value) {
         if (text == "auto")
             return true;
         return ParseWholeNumber(text, value.Number) && value.Number >= 0 && value.Number <= 1024;
+    case TValueKind::ByteOffset:
+        return ParseWholeNumber(text, value.Number) && value.Number >= 0;
     case TValueKind::PixelFormat:
         value.PixelFormat = av_get_pix_fmt(text.c_str());
         return value.PixelFormat != AV_PIX_FMT_NONE;
@@ -228,7 +235,19 @@ bool ParseTimeText(const std::string& text, int64_t& microseconds) {
 }
 
 bool ParseInputOptions(const std::string& text, TInputSettings& settings, std::string& error) {
-    return ParseWithTable(kInputOptions, "input", text, settings, error);
+    TInputSettings parsed;
+    if (!ParseWithTable(kInputOptions, "input", text, parsed, error))
+        return false;
+    if (parsed.HasByteRange() && parsed.SeekTime > 0) {
+        error = "The input option \"-ss\" cannot be combined with \"-start_byte\" or \"-end_byte\"";
+        return false;
+    }
+    if (parsed.EndByte != kNoByte && parsed.EndByte <= std::max<int64_t>(parsed.StartByte, 0)) {
+        error = "The option \"-end_byte\" must lie after \"-start_byte\"";
+        return false;
+    }
+    settings = parsed;
+    return true;
 }
 
 bool ParseOutputOptions(const std::string& text, TOutputSettings& settings, std::string& error) {

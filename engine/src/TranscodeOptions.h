@@ -17,10 +17,18 @@ namespace ff {
 
 constexpr int64_t kNoLength = -1;
 
+constexpr int64_t kNoByte = -1;
+
 struct TInputSettings {
     int64_t SeekTime = 0;         // µs from the media start (-ss)
     int64_t Duration = kNoLength; // µs to read (-t)
     std::string Format;           // forced input format (-f), empty to probe
+    // A part of the input given in bytes, for sources without a usable duration: reading begins
+    // at StartByte (-start_byte) with the first key picture found there and ends before the
+    // first packet at or beyond EndByte (-end_byte). kNoByte: from the start, to the end.
+    int64_t StartByte = kNoByte;
+    int64_t EndByte = kNoByte;
+    bool HasByteRange() const { return StartByte != kNoByte || EndByte != kNoByte; }
 };
 
 struct TOutputSettings {

@@ -1,5 +1,6 @@
 #include "TranscodeTask.h"
 
+#include "ByteRangeSource.h"
 #include "EncodeStream.h"
 #include "FFError.h"
 #include "InputReader.h"
@@ -49,6 +50,8 @@ bool TTranscodeTask::OpenInput(std::string& error) {
     if (!ParseInputOptions(inputOptions_.Options, input_, error))
         return false;
     source_ = OpenPacketSource(inputName_, input_.Format, &abort_, error);
+    if (source_ && input_.HasByteRange())
+        source_ = OpenByteRange(std::move(source_), input_.StartByte, input_.EndByte, inputName_, error);
     return source_ != nullptr;
 }
 

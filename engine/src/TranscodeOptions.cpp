@@ -50,7 +50,8 @@ const TOptionRow<TInputSettings> kInputOptions[] = {
     {"-f", TValueKind::Name, [](TInputSettings& s, const TOptionValue& v) { s.Format = v.Text; }},
     {"-start_byte", TValueKind::ByteOffset,
      [](TInputSettings& s, const TOptionValue& v) { s.StartByte = v.Number; }},
-    {"-end_byte", TValueKind::ByteOffset, [](TInputSettings& s, const TOptionValue& v) { s.EndByte = v.Number; }},
+    {"-end_byte", TValueKind::ByteOffset,
+     [](TInputSettings& s, const TOptionValue& v) { s.EndByte = v.Number; }},
 };
 
 void StoreBothCodecs(TOutputSettings& s, const TOptionValue& v) {

@@ -62,28 +62,33 @@ bool TEncoder::Refuse(const std::string& text) {
     return false;
 }
 
+int TEncoder::RefuseIndex(const std::string& text) {
+    lastError_ = text;
+    return -1;
+}
+
 int TEncoder::AddTask(const std::string& fileName, const TInputOptions& options) {
     if (running_.load())
-        return Refuse("Tasks cannot be added while the transcoder runs"), -1;
+        return RefuseIndex("Tasks cannot be added while the transcoder runs");
     TInputOptions record = options;
     if (record.FileName.empty())
         record.FileName = fileName;
     auto task = std::make_shared<TTranscodeTask>(fileName, record);
     std::string error;
     if (!task->OpenInput(error))
-        return Refuse(error), -1;
+        return RefuseIndex(error);
     tasks_.push_back(std::move(task));
     return TasksCount() - 1;
 }
 
 int TEncoder::SetOutput(int taskIndex, const std::string& fileName, const TOutputOptions& options) {
     if (running_.load())
-        return Refuse("An output cannot be set while the transcoder runs"), -1;
+        return RefuseIndex("An output cannot be set while the transcoder runs");
     if (!ValidIndex(taskIndex))
-        return Refuse("There is no task " + std::to_string(taskIndex)), -1;
+        return RefuseIndex("There is no task " + std::to_string(taskIndex));
     std::string error;
     if (!tasks_[taskIndex]->SetOutput(fileName, options, error))
-        return Refuse(error), -1;
+        return RefuseIndex(error);
     return 0;
 }
 

@@ -45,7 +45,8 @@ public:
 
 private:
     using TTaskList = std::vector<std::shared_ptr<TTranscodeTask>>;
-    bool Refuse(const std::string& text);
+    bool Refuse(const std::string& text);     // false with LastErrMsg
+    int RefuseIndex(const std::string& text); // -1 with LastErrMsg
     bool ValidIndex(int taskIndex) const {
         return taskIndex >= 0 && taskIndex < static_cast<int>(tasks_.size());
     }

@@ -7,6 +7,7 @@
 #include "lang/MessageTable.h"
 #include "widgets/Seams.h"
 
+#include <QFile>
 #include <QStringList>
 
 namespace {
@@ -18,7 +19,7 @@ cut::TClipRange Range(const TMyCutItem& clip) {
 } // namespace
 
 bool TFrmSelva::BuildCutJob(const TCutChoices& choices) {
-    const QString source = QString::fromStdString(FFPlayer.FileName());
+    const QString source = QFile::decodeName(QByteArray::fromStdString(FFPlayer.FileName()));
     if (!choices.StreamCopy)
         FindKeyPositions();
     QStringList errors;
@@ -80,7 +81,7 @@ ff::TInputOptions TFrmSelva::BuildInputOptions(const TMyCutItem& clip, bool stre
                                                const QString& sourcePath) {
     ff::TInputOptions options;
     ff::InitInputOptions(options);
-    options.FileName = sourcePath.toStdString();
+    options.FileName = QFile::encodeName(sourcePath).toStdString();
     options.Options = cut::InputOptionsText(Range(clip), streamCopy, ByteMode).toStdString();
     return options;
 }
@@ -92,7 +93,7 @@ ff::TOutputOptions TFrmSelva::BuildOutputOptions(const TMyCutItem& clip, const T
     options.Options = cut::OutputOptionsText(Range(clip), choices, ProcessorCount(), ByteMode).toStdString();
     // A fast cut keeps the source's container by keeping its extension.
     const QString extension = choices.StreamCopy ? cut::SourceExtension(sourcePath) : choices.Extension;
-    options.FileName = MakeOutputName(choices.Folder, sourcePath, extension).toStdString();
+    options.FileName = QFile::encodeName(MakeOutputName(choices.Folder, sourcePath, extension)).toStdString();
     return options;
 }
 

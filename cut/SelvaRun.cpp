@@ -13,6 +13,7 @@
 #include "widgets/Seams.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 
 void TFrmSelva::ConnectJobHandlers() {
@@ -115,9 +116,8 @@ void TFrmSelva::FFEncoderDoProgress(const ff::TProgressInfo& info) {
     const QString counter = ReplacePlaceholder(
         ReplacePlaceholder(Msg(MS_Process), QStringLiteral("1%"), QString::number(info.TaskIndex + 1)),
         QStringLiteral("2%"), QString::number(count));
-    const QString output =
-        QFileInfo(QString::fromStdString(FFEncoderDo.GetOutputOptions(info.TaskIndex, 0).FileName))
-            .fileName();
+    const std::string outputFile = FFEncoderDo.GetOutputOptions(info.TaskIndex, 0).FileName;
+    const QString output = QFileInfo(QFile::decodeName(QByteArray::fromStdString(outputFile))).fileName();
     const QString speed = QString::number(info.FramesPerSecond) + QStringLiteral("FPS");
     ShowProgress(percent, counter, speed, output);
     // Repaint, and let a click on Pause or Cancel through between two reports.

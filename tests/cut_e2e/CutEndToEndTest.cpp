@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -27,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <ostream>
+#include <sstream>
 
 inline void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
@@ -161,13 +163,17 @@ protected:
 
     // Opens the source as the user does: Open, the file chosen in the dialog, the player's report.
     void OpenSource() {
-        SetOpenFilesHandler([this](const TOpenFileRequest&) { return QStringList{source}; });
+        OpenFile(source);
+        EXPECT_EQ(window->MediaLength, 6000 * kMs);
+        EXPECT_FALSE(window->ByteMode);
+    }
+
+    void OpenFile(const QString& file) {
+        SetOpenFilesHandler([file](const TOpenFileRequest&) { return QStringList{file}; });
         window->BtnOpenClick();
         ASSERT_TRUE(QTest::qWaitFor([this] { return window->MediaLength > 0; }, 20000))
             << "the player did not report the file open";
         ASSERT_EQ(window->Items.size(), 1);
-        EXPECT_EQ(window->MediaLength, 6000 * kMs);
-        EXPECT_FALSE(window->ByteMode);
     }
 
     void MarkClips() {
@@ -277,6 +283,59 @@ TEST_F(CutEndToEnd, CancelMidJobThenCutAgain) {
     // Cut again at once: the stopped job's files keep their names, the new job starts afresh.
     CutAndWait();
     ExpectExactClips("trip_clip003.mp4", "trip_clip004.mp4", "h264");
+}
+
+// Byte offsets of the video packets of `file` in file order, and which of them are key pictures.
+std::vector<std::pair<int64_t, bool>> VideoPackets(const QString& file) {
+    std::vector<std::pair<int64_t, bool>> packets;
+    std::istringstream lines(Run(
+        "ffprobe -v error -select_streams v:0 -show_entries packet=pos,flags -of csv=p=0 " + Quoted(file)));
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t comma = line.find(',');
+        if (comma == std::string::npos || line.compare(0, comma, "N/A") == 0)
+            continue;
+        packets.emplace_back(std::stoll(line.substr(0, comma)), line.find('K', comma) != std::string::npos);
+    }
+    return packets;
+}
+
+TEST_F(CutEndToEnd, RawStreamWithoutDurationIsCutByItsMarkedBytes) {
+    const std::string fixture =
+        MediaFixture("cut_e2e_raw.h264",
+                     "-f lavfi -i \"nullsrc=s=320x240:r=25:d=6,geq=lum='16+3*mod(N\\,70)':cb=128:cr=128\" "
+                     "-c:v libx264 -preset ultrafast -g 25 -pix_fmt yuv420p");
+    const QString raw = home.path() + "/raw.h264";
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(fixture), raw));
+    OpenFile(raw);
+    ASSERT_TRUE(window->ByteMode);
+    ASSERT_EQ(window->MediaLength, QFileInfo(raw).size());
+
+    const int64_t start = window->MediaLength / 3;
+    const int64_t end = window->MediaLength * 2 / 3;
+    window->SetTagTime(1, true, end);
+    window->SetTagTime(0, true, start);
+    ASSERT_EQ(window->Items[0].StartPos, start);
+    EXPECT_TRUE(window->LabelItems->text().endsWith(CountToText(end - start)));
+
+    window->BtnCutClick();
+    ASSERT_TRUE(shown.empty()) << shown[0].Text.toStdString();
+    WaitAndCloseTheJob();
+
+    // Pictures in file order (no B-frames): from the first key picture at or after the start
+    // byte up to the last one that begins before the end byte.
+    const auto packets = VideoPackets(raw);
+    size_t first = 0;
+    while (first < packets.size() && !(packets[first].second && packets[first].first >= start))
+        ++first;
+    size_t last = first;
+    while (last < packets.size() && packets[last].first < end)
+        ++last;
+    ASSERT_LT(first, last);
+    const QString file = Out("raw_clip001.h264");
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_EQ(VideoFrames(file), int(last - first));
+    EXPECT_EQ(FirstPictureLevel(file), int(first % kLevels));
 }
 
 } // namespace

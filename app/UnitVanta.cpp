@@ -9,6 +9,7 @@
 #include "media/UnitSelvaFunction.h"
 #include "resources/Pictures.h"
 #include "widgets/BitmapButton.h"
+#include "widgets/Controls.h"
 #include "widgets/Label.h"
 #include "widgets/Seams.h"
 
@@ -24,20 +25,6 @@ namespace {
 
 const QColor kBackground(0xDB, 0xE4, 0xED);
 const QColor kText(0x28, 0x77, 0xA2);
-
-QFont PixelFont(const QString& family, int pixels, bool bold = false) {
-    QFont font(family);
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
-template <class T> T* Control(QWidget* parent, const char* name, QRect geometry) {
-    auto* control = new T(parent);
-    control->setObjectName(QLatin1String(name));
-    control->setGeometry(geometry);
-    return control;
-}
 
 } // namespace
 
@@ -58,13 +45,13 @@ void TFrmVanta::CreateControls() {
     colours.setColor(QPalette::ButtonText, kText);
     setPalette(colours);
     setAutoFillBackground(true);
-    setFont(PixelFont(QStringLiteral("Tahoma"), 11));
+    setFont(PixelFont(11));
 
     ImageBk = Control<QLabel>(this, "ImageBk", {0, 0, 404, 232});
     LabelFormTop = Control<QLabel>(this, "LabelFormTop", {0, 0, 404, 31});
 
     LabelTitle = Control<TLabel>(this, "LabelTitle", {32, 9, 0, 0});
-    LabelTitle->setFont(PixelFont(QStringLiteral("Tahoma"), 12, true));
+    LabelTitle->setFont(PixelFont(12, true));
     QPalette white = LabelTitle->palette();
     white.setColor(QPalette::WindowText, Qt::white);
     LabelTitle->setPalette(white);
@@ -94,7 +81,7 @@ void TFrmVanta::CreateControls() {
                              const QString& caption) {
         auto* button = Control<TBitmapButton>(this, name, geometry);
         button->SetPictures(Picture(picture, {84, 84}), Picture(picture + QStringLiteral("_hot"), {84, 84}));
-        button->setFont(PixelFont(QStringLiteral("Tahoma"), 15));
+        button->setFont(PixelFont(15));
         button->SetCaptionOffset(95);
         button->setText(caption);
         button->setCursor(Qt::PointingHandCursor);

@@ -10,6 +10,7 @@
 #include "media/UnitSelvaFunction.h"
 #include "resources/Pictures.h"
 #include "widgets/BitmapButton.h"
+#include "widgets/Controls.h"
 #include "widgets/FlatPanel.h"
 #include "widgets/GradientBar.h"
 #include "widgets/Label.h"
@@ -34,20 +35,6 @@ const QColor kBackground(0xDB, 0xE4, 0xED); // 15590619
 const QColor kPanel(0xAF, 0xC4, 0xD8);      // 14206127
 const QColor kFrame(0x32, 0x98, 0xCC);      // 13408306
 const QColor kText(0x28, 0x77, 0xA2);       // 10647336
-
-QFont PixelFont(int pixels, bool bold = false) {
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
-template <class T> T* Control(QWidget* parent, const char* name, QRect geometry) {
-    auto* control = new T(parent);
-    control->setObjectName(QLatin1String(name));
-    control->setGeometry(geometry);
-    return control;
-}
 
 TFlatPanel* Panel(QWidget* parent, const char* name, QRect geometry, QColor colour, bool framed = false) {
     auto* panel = Control<TFlatPanel>(parent, name, geometry);

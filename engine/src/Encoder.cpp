@@ -13,23 +13,6 @@ namespace {
 
 constexpr auto kProgressInterval = std::chrono::milliseconds(500);
 
-// Answers "nothing" while the engine has no reader of its own.
-class TNoReader final : public IFFDecoder {
-public:
-    bool LoadFile(const std::string&, const std::string&) override { return false; }
-    void CloseFile() override {}
-    int VideoStreamIndex() override { return -1; }
-    TVideoStreamInfo GetVideoStreamInfo(int) override { return {}; }
-    TFileInfo GetFileInfo() override { return {}; }
-    std::string FormatName() override { return {}; }
-    int64_t FileSize() override { return 0; }
-    bool Seek(int64_t, int) override { return false; }
-    bool DecodeVideo(int) override { return false; }
-    int64_t FrameTime() override { return kNoTime; }
-    bool CopyToBitmap(TRGBImage&) override { return false; }
-    std::string LastErrMsg() override { return "The reader is not available"; }
-};
-
 int NiceValue(TThreadPriority priority) {
     switch (priority) {
     case TThreadPriority::tpIdle:
@@ -174,8 +157,6 @@ void TEncoder::JoinWorker() {
 IFFDecoder& TEncoder::Decoder() {
     if (!decoder_)
         decoder_ = MakeDecoder();
-    if (!decoder_)
-        decoder_ = std::make_unique<TNoReader>();
     return *decoder_;
 }
 

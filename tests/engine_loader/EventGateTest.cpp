@@ -1,6 +1,7 @@
 // Events of engine components: raised on engine threads, run where the dispatcher puts them,
 // and never delivered once the component that raised them is gone.
 #include "src/EventGate.h"
+#include "tests/common/QueueDispatcher.h"
 
 #include <gtest/gtest.h>
 #include <mutex>
@@ -8,31 +9,6 @@
 #include <vector>
 
 namespace {
-
-// The test's dispatcher: keeps events until the test runs them, as a GUI event queue would.
-class TQueueDispatcher final : public ff::IEventDispatcher {
-public:
-    TQueueDispatcher() { ff::SetCurrentDispatcher(this); }
-    ~TQueueDispatcher() override { ff::SetCurrentDispatcher(nullptr); }
-    void Post(std::function<void()> event) override {
-        std::lock_guard lock(mutex_);
-        queue_.push_back(std::move(event));
-    }
-    size_t RunAll() {
-        std::vector<std::function<void()>> events;
-        {
-            std::lock_guard lock(mutex_);
-            events.swap(queue_);
-        }
-        for (auto& event : events)
-            event();
-        return events.size();
-    }
-
-private:
-    std::mutex mutex_;
-    std::vector<std::function<void()>> queue_;
-};
 
 // Stands for a component: its events reach the window through the component itself.
 struct TFakeComponent {

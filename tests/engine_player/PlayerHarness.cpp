@@ -8,29 +8,6 @@
 #include <cstring>
 #include <thread>
 
-TQueueDispatcher::TQueueDispatcher() {
-    ff::SetCurrentDispatcher(this);
-}
-TQueueDispatcher::~TQueueDispatcher() {
-    ff::SetCurrentDispatcher(nullptr);
-}
-
-void TQueueDispatcher::Post(std::function<void()> event) {
-    std::lock_guard lock(mutex_);
-    queue_.push_back(std::move(event));
-}
-
-size_t TQueueDispatcher::RunAll() {
-    std::vector<std::function<void()>> events;
-    {
-        std::lock_guard lock(mutex_);
-        events.swap(queue_);
-    }
-    for (auto& event : events)
-        event();
-    return events.size();
-}
-
 void TRecorder::OnFileOpen(int64_t duration, int frameWidth, int frameHeight, int& screenWidth,
                            int& screenHeight) {
     TRecordedEvent e{TRecordedEvent::FileOpen};

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "FFEngine.h"
+#include "tests/common/QueueDispatcher.h"
 
 #include <chrono>
 #include <functional>
@@ -11,18 +12,6 @@
 #include <mutex>
 #include <string>
 #include <vector>
-
-class TQueueDispatcher final : public ff::IEventDispatcher {
-public:
-    TQueueDispatcher();
-    ~TQueueDispatcher() override;
-    void Post(std::function<void()> event) override;
-    size_t RunAll();
-
-private:
-    std::mutex mutex_;
-    std::vector<std::function<void()>> queue_;
-};
 
 struct TRecordedEvent {
     enum TKind { FileOpen, OpenFailed, Position, State } Kind;

@@ -4,8 +4,8 @@
 #include "TranscoderMedia.h"
 #include "engine/src/EventGate.h"
 #include "engine/src/Factories.h"
+#include "tests/common/QueueDispatcher.h"
 
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -157,31 +157,6 @@ TEST(RunControl, DecoderIsAReaderOfItsOwn) {
     EXPECT_EQ(&encoder->Decoder(), &reader);
     reader.CloseFile();
 }
-
-// Holds events until the test runs them, as the program's GUI thread would.
-class TQueueDispatcher final : public ff::IEventDispatcher {
-public:
-    TQueueDispatcher() { ff::SetCurrentDispatcher(this); }
-    ~TQueueDispatcher() override { ff::SetCurrentDispatcher(nullptr); }
-    void Post(std::function<void()> event) override {
-        std::lock_guard lock(mutex_);
-        events_.push_back(std::move(event));
-    }
-    size_t RunAll() {
-        std::deque<std::function<void()>> events;
-        {
-            std::lock_guard lock(mutex_);
-            events.swap(events_);
-        }
-        for (auto& event : events)
-            event();
-        return events.size();
-    }
-
-private:
-    std::mutex mutex_;
-    std::deque<std::function<void()>> events_;
-};
 
 TEST(RunControl, EventsRunWhereTheDispatcherRunsThemAndNotAfterTheComponentIsGone) {
     TQueueDispatcher dispatcher;

@@ -30,8 +30,8 @@ TEST(RunControl, ProgressComesTwiceASecondThenTheTaskEndThenTheEndOfAll) {
     const std::string out = TempFolder("progress") + "/clip.mp4";
     TRecorder recorder;
     auto encoder = ff::MakeEncoder(&recorder);
-    ASSERT_EQ(encoder->AddTask(BusyClip(), {}), 0);
-    ASSERT_EQ(encoder->SetOutput(0, out, {"", " -c:v mpeg4 -ss 1 -t 6"}), 0) << encoder->LastErrMsg();
+    // Long enough to span several periods even on a fast, quiet machine.
+    AddSlowTask(*encoder, out);
     EXPECT_EQ(encoder->GetOutputOptions(0, 0).FileName, out);
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(encoder->StartTask(1));
@@ -46,7 +46,7 @@ TEST(RunControl, ProgressComesTwiceASecondThenTheTaskEndThenTheEndOfAll) {
     int64_t lastTime = -1;
     for (const auto& info : progress) {
         EXPECT_EQ(info.TaskIndex, 0);
-        EXPECT_EQ(info.TotalTime, 6000000);
+        EXPECT_EQ(info.TotalTime, 20000000);
         EXPECT_GE(info.OutputTime, lastTime);
         lastTime = info.OutputTime;
     }

@@ -38,14 +38,7 @@ TFrmVanta::TFrmVanta(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Framele
 TFrmVanta::~TFrmVanta() = default;
 
 void TFrmVanta::CreateControls() {
-    setFixedSize(404, 232);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, kBackground);
-    colours.setColor(QPalette::WindowText, kText);
-    colours.setColor(QPalette::ButtonText, kText);
-    setPalette(colours);
-    setAutoFillBackground(true);
-    setFont(PixelFont(11));
+    SetWindowLook(this, {404, 232}, kBackground, kText);
 
     ImageBk = Control<QLabel>(this, "ImageBk", {0, 0, 404, 232});
     LabelFormTop = Control<QLabel>(this, "LabelFormTop", {0, 0, 404, 31});

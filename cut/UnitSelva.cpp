@@ -103,14 +103,7 @@ TFrmSelva::~TFrmSelva() {
 }
 
 void TFrmSelva::CreateControls() {
-    setFixedSize(889, 521);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Window, kBackground);
-    colours.setColor(QPalette::WindowText, kText);
-    colours.setColor(QPalette::ButtonText, kText);
-    setPalette(colours);
-    setAutoFillBackground(true);
-    setFont(PixelFont(11));
+    SetWindowLook(this, {889, 521}, kBackground, kText);
 
     ImageBk = Control<QLabel>(this, "ImageBk", {0, 0, 889, 521});
     LabelFormTop = Control<QLabel>(this, "LabelFormTop", {0, 0, 889, 31});

@@ -2,7 +2,9 @@
 // fonts sized in pixels (the windows do not scale with the system's text size).
 #pragma once
 
+#include <QColor>
 #include <QFont>
+#include <QPalette>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -20,4 +22,16 @@ inline QFont PixelFont(int pixels, bool bold = false, const QString& family = QS
     font.setPixelSize(pixels);
     font.setBold(bold);
     return font;
+}
+
+// The look the borderless windows share: a fixed client size, their colours and the pixel font.
+inline void SetWindowLook(QWidget* window, QSize clientSize, QColor background, QColor text) {
+    window->setFixedSize(clientSize);
+    QPalette colours = window->palette();
+    colours.setColor(QPalette::Window, background);
+    colours.setColor(QPalette::WindowText, text);
+    colours.setColor(QPalette::ButtonText, text);
+    window->setPalette(colours);
+    window->setAutoFillBackground(true);
+    window->setFont(PixelFont(11));
 }

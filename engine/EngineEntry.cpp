@@ -1,6 +1,6 @@
 // The shared library's one exported symbol.
-#include "src/EventGate.h"
-#include "src/Factories.h"
+#include "src/base/EventGate.h"
+#include "src/ComponentMakers.h"
 
 extern "C" {
 #include <libavutil/log.h>

@@ -2,7 +2,7 @@
 // Installs itself as the engine's dispatcher for its lifetime.
 #pragma once
 
-#include "src/EventGate.h"
+#include "src/base/EventGate.h"
 
 #include <functional>
 #include <mutex>

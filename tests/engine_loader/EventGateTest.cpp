@@ -1,6 +1,6 @@
 // Events of engine components: raised on engine threads, run where the dispatcher puts them,
 // and never delivered once the component that raised them is gone.
-#include "src/EventGate.h"
+#include "src/base/EventGate.h"
 #include "tests/common/QueueDispatcher.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The Qt dispatcher: events posted from engine threads run on the GUI thread, in order, and the
 // event gate still drops those of a component destroyed meanwhile.
 #include "app/QtEventDispatcher.h"
-#include "src/EventGate.h"
+#include "src/base/EventGate.h"
 
 #include <QCoreApplication>
 #include <QTest>

@@ -1,9 +1,9 @@
 #include "PlayerHarness.h"
 
 #include "MediaFixtures.h"
-#include "src/EventGate.h"
-#include "src/Factories.h"
-#include "src/VideoScaler.h"
+#include "src/base/EventGate.h"
+#include "src/ComponentMakers.h"
+#include "src/codec/VideoScaler.h"
 
 #include <cstring>
 #include <thread>

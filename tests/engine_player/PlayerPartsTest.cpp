@@ -1,7 +1,7 @@
 // The player's rules on their own: sync delays, picture placement, the volume ramp, merged seeks.
-#include "src/AudioRenderer.h"
-#include "src/SyncRules.h"
-#include "src/VideoScaler.h"
+#include "src/player/AudioRenderer.h"
+#include "src/player/SyncRules.h"
+#include "src/codec/VideoScaler.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // CopyToBitmap: the decoded picture as B,G,R,A pixels, compared with the same picture decoded
 // and converted by the ffmpeg command.
 #include "ReaderMedia.h"
-#include "src/Factories.h"
+#include "src/ComponentMakers.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

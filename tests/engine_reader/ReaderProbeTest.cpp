@@ -1,6 +1,6 @@
 // What LoadFile and the fact queries report, per container, and how bad files are refused.
 #include "ReaderMedia.h"
-#include "src/Factories.h"
+#include "src/ComponentMakers.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

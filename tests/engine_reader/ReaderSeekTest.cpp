@@ -1,7 +1,7 @@
 // Seeking: where each seek flag lands, checked against the key frames the fixtures were made
 // with (one every 25 pictures) as ffprobe reports them, and that a seek never decodes forward.
 #include "ReaderMedia.h"
-#include "src/Factories.h"
+#include "src/ComponentMakers.h"
 
 #include <algorithm>
 #include <filesystem>

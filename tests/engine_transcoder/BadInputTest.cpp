@@ -2,7 +2,7 @@
 // rule that a user's file is never replaced.
 #include "MediaFixtures.h"
 #include "TranscoderMedia.h"
-#include "engine/src/Factories.h"
+#include "engine/src/ComponentMakers.h"
 
 #include <cctype>
 #include <filesystem>

@@ -3,7 +3,7 @@
 // the picture that lies at the end byte, and starts at time 0.
 #include "MediaFixtures.h"
 #include "TranscoderMedia.h"
-#include "engine/src/TranscodeOptions.h"
+#include "engine/src/base/TaskOptions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The option language on its own: every row of the table, the value forms, and the refusals.
-#include "engine/src/TranscodeOptions.h"
+#include "engine/src/base/TaskOptions.h"
 
 #include <cctype>
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // the running task within a second and reports every unfinished one, and many start/stop cycles.
 #include "MediaFixtures.h"
 #include "TranscoderMedia.h"
-#include "engine/src/EventGate.h"
-#include "engine/src/Factories.h"
+#include "engine/src/base/EventGate.h"
+#include "engine/src/ComponentMakers.h"
 #include "tests/common/QueueDispatcher.h"
 
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "TranscoderMedia.h"
 
 #include "MediaFixtures.h"
-#include "engine/src/Factories.h"
+#include "engine/src/ComponentMakers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 // per second (fast); the median times from Open to the first picture and from a key-frame Seek to its
 // position report (latency).
 #include "OffscreenSink.h"
-#include "src/Player.h"
+#include "src/player/Player.h"
 
 #include <algorithm>
 #include <chrono>

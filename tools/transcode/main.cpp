@@ -1,7 +1,7 @@
 // Runs one transcoder task with the engine linked in, for tests, benchmarks and checks:
 //   orvia-transcode IN "INPUT_OPTIONS" OUT "OUTPUT_OPTIONS"
 // Prints a line per progress event and the end records; exits 0 only when the task completed.
-#include "src/Factories.h"
+#include "src/ComponentMakers.h"
 
 #include <condition_variable>
 #include <csignal>

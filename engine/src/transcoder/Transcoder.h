@@ -9,7 +9,7 @@
 // The task list belongs to the GUI thread; the worker runs on its own copy of the task pointers.
 #pragma once
 
-#include "../FFEngine.h"
+#include "FFEngine.h"
 #include "EventGate.h"
 #include "PauseGate.h"
 #include "TaskProgress.h"

@@ -2,7 +2,7 @@
 // on screen given how far the video runs ahead of or behind the master clock.
 #pragma once
 
-#include "../FFEngine.h"
+#include "FFEngine.h"
 
 namespace ff {
 

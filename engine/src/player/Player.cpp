@@ -1,6 +1,6 @@
 #include "Player.h"
 
-#include "Factories.h"
+#include "ComponentMakers.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -9,8 +9,8 @@
 // cannot seek by byte is refused at once); read by the task's worker thread only.
 #pragma once
 
-#include "InputSource.h"
-#include "TranscodeOptions.h"
+#include "PacketSource.h"
+#include "TaskOptions.h"
 
 namespace ff {
 

@@ -6,7 +6,7 @@
 // added to seek targets and subtracted from picture times here, nowhere else.
 #pragma once
 
-#include "../FFEngine.h"
+#include "FFEngine.h"
 #include "FFPtr.h"
 
 #include <deque>

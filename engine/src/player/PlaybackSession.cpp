@@ -2,9 +2,9 @@
 
 #include "AudioOutput.h"
 #include "AudioRenderer.h"
-#include "Demuxer.h"
+#include "ReadLoop.h"
 #include "FramePumps.h"
-#include "MediaInput.h"
+#include "PlaybackInput.h"
 #include "StreamDecoder.h"
 #include "VideoRenderer.h"
 

@@ -1,4 +1,4 @@
-#include "InputSource.h"
+#include "PacketSource.h"
 
 #include "FFError.h"
 

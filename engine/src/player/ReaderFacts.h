@@ -7,7 +7,7 @@
 // thread; one mutex serialises them (the reader itself is used by one thread at a time).
 #pragma once
 
-#include "../FFEngine.h"
+#include "FFEngine.h"
 
 #include <memory>
 #include <mutex>

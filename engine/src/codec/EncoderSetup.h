@@ -6,7 +6,7 @@
 #pragma once
 
 #include "FFPtr.h"
-#include "TranscodeOptions.h"
+#include "TaskOptions.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>

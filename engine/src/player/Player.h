@@ -11,7 +11,7 @@
 // Close(true), Seek with wait, and the destructor, which wait for the player's threads.
 #pragma once
 
-#include "../FFEngine.h"
+#include "FFEngine.h"
 #include "EventGate.h"
 #include "PlaybackSession.h"
 #include "ReaderFacts.h"

@@ -5,7 +5,7 @@
 // Threads: Size/Present on the render and reader threads, Detach from any.
 #pragma once
 
-#include "../FFEngine.h"
+#include "FFEngine.h"
 
 #include <mutex>
 

@@ -1,4 +1,4 @@
-#include "MediaInput.h"
+#include "PlaybackInput.h"
 
 #include "FFError.h"
 

@@ -1,4 +1,4 @@
-#include "Demuxer.h"
+#include "ReadLoop.h"
 
 #include <algorithm>
 

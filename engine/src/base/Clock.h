@@ -6,7 +6,7 @@
 // Threads: Set from one thread, Get from any; a mutex keeps pts and time consistent.
 #pragma once
 
-#include "../FFEngine.h"
+#include "FFEngine.h"
 
 #include <atomic>
 #include <mutex>

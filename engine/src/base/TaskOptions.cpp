@@ -1,4 +1,4 @@
-#include "TranscodeOptions.h"
+#include "TaskOptions.h"
 
 #include <algorithm>
 #include <cctype>

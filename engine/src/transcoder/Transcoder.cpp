@@ -1,6 +1,6 @@
-#include "Encoder.h"
+#include "Transcoder.h"
 
-#include "Factories.h"
+#include "ComponentMakers.h"
 
 #include <chrono>
 #include <cmath>

@@ -5,13 +5,13 @@
 // packets it waits at the pause gate and looks at the abort flag, so a stop takes effect at once.
 #pragma once
 
-#include "../FFEngine.h"
+#include "FFEngine.h"
 #include "EncoderSetup.h"
-#include "InputSource.h"
+#include "PacketSource.h"
 #include "OutputStream.h"
 #include "PauseGate.h"
 #include "TaskProgress.h"
-#include "TranscodeOptions.h"
+#include "TaskOptions.h"
 
 #include <atomic>
 #include <memory>

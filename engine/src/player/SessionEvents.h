@@ -2,7 +2,7 @@
 // into IFFPlayerEvents through its event gate; the session knows nothing of the program.
 #pragma once
 
-#include "../FFEngine.h"
+#include "FFEngine.h"
 
 #include <functional>
 

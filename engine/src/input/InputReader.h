@@ -6,7 +6,7 @@
 // Used by the task's worker thread only.
 #pragma once
 
-#include "InputSource.h"
+#include "PacketSource.h"
 
 #include <deque>
 

@@ -8,7 +8,7 @@
 // producer until Pop.
 #pragma once
 
-#include "../FFEngine.h"
+#include "FFEngine.h"
 #include "FFPtr.h"
 
 #include <chrono>

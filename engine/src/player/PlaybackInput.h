@@ -5,7 +5,7 @@
 // Threads: made and used by the playback session's reader thread.
 #pragma once
 
-#include "../FFEngine.h"
+#include "FFEngine.h"
 #include "FFPtr.h"
 
 #include <atomic>

@@ -4,7 +4,7 @@
 // event checks the gate and runs without racing Close().
 #pragma once
 
-#include "../FFEngine.h"
+#include "FFEngine.h"
 
 #include <atomic>
 #include <functional>

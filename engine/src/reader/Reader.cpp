@@ -1,7 +1,7 @@
-#include "Decoder.h"
+#include "Reader.h"
 
 #include "FFError.h"
-#include "Factories.h"
+#include "ComponentMakers.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -5,7 +5,7 @@
 // Threads: Run() is the session's reader thread.
 #pragma once
 
-#include "MediaInput.h"
+#include "PlaybackInput.h"
 #include "PlaybackState.h"
 
 #include <functional>

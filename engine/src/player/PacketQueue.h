@@ -6,7 +6,7 @@
 // Threads: Put/PutEnd/Flush from the reader thread, Get from the decoder thread, Abort from any.
 #pragma once
 
-#include "../FFEngine.h"
+#include "FFEngine.h"
 #include "FFPtr.h"
 
 #include <atomic>

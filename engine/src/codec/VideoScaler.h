@@ -4,7 +4,7 @@
 // changes. Used by the render thread only.
 #pragma once
 
-#include "../FFEngine.h"
+#include "FFEngine.h"
 #include "FFPtr.h"
 
 namespace ff {

@@ -43,3 +43,12 @@ std::string TempFolder(const std::string& hint) {
         throw std::runtime_error("cannot make a temporary folder");
     return pattern;
 }
+
+std::string TurnedPortraitClip() {
+    const std::string stored =
+        MediaFixture("turned_stored.mp4", "-f lavfi -i \"color=c=black:size=180x320:rate=25:duration=1,"
+                                          "drawbox=x=0:y=0:w=180:h=40:color=white:t=fill,transpose=cclock\" "
+                                          "-c:v libx264 -pix_fmt yuv420p");
+    // The ffmpeg command writes a matrix only when copying; "rotate=270" is a phone's -90 degrees.
+    return MediaFixture("turned_90.mp4", "-i '" + stored + "' -c copy -metadata:s:v:0 rotate=270");
+}

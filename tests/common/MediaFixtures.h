@@ -13,3 +13,7 @@ std::string MediaFixture(const std::string& fileName, const std::string& ffmpegA
 
 // A fresh empty folder for one test's outputs, removed by the caller or left for inspection.
 std::string TempFolder(const std::string& hint);
+
+// A phone's portrait recording: 1 s stored 320x180 on its side with a display matrix of -90
+// degrees, shown 180x320, black with a white bar across the top 40 rows of what is shown.
+std::string TurnedPortraitClip();

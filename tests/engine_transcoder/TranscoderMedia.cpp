@@ -13,18 +13,6 @@ namespace {
 
 constexpr int kLevelStep = 3;
 
-std::string Run(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, n);
-        pclose(pipe);
-    }
-    return output;
-}
-
 std::string Quoted(const std::string& path) {
     return "'" + path + "'";
 }
@@ -47,6 +35,31 @@ std::string CodecArguments(const std::string& container, int gop) {
 
 } // namespace
 
+std::string CommandOutput(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, n);
+        pclose(pipe);
+    }
+    return output;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t begin = 0;
+    while (begin < text.size()) {
+        size_t end = text.find('\n', begin);
+        if (end == std::string::npos)
+            end = text.size();
+        lines.push_back(text.substr(begin, end - begin));
+        begin = end + 1;
+    }
+    return lines;
+}
+
 int FrameOfLevel(double meanLuma) {
     return static_cast<int>(std::lround((meanLuma - 16) / kLevelStep));
 }
@@ -67,8 +80,8 @@ std::string BusyClip() {
 
 double MeanLuma(const std::string& file, int index) {
     const std::string pixels =
-        Run("ffmpeg -nostdin -v error -i " + Quoted(file) + " -vf \"select=eq(n\\," + std::to_string(index) +
-            ")\" -frames:v 1 -f rawvideo -pix_fmt yuv420p - 2>/dev/null");
+        CommandOutput("ffmpeg -nostdin -v error -i " + Quoted(file) + " -vf \"select=eq(n\\," +
+                      std::to_string(index) + ")\" -frames:v 1 -f rawvideo -pix_fmt yuv420p - 2>/dev/null");
     // The luma plane is the first two thirds; read as is (a grey conversion would stretch the range).
     const size_t lumaBytes = pixels.size() * 2 / 3;
     if (lumaBytes == 0)
@@ -82,9 +95,9 @@ double MeanLuma(const std::string& file, int index) {
 int SourceFrameAt(const std::string& file, double seconds) {
     const double start = std::max(0.0, Seconds(Probe(file, "format")["start_time"]));
     const std::string times =
-        Run("ffprobe -v error -select_streams v:0 -show_entries frame=best_effort_timestamp_time "
-            "-of csv=p=0 " +
-            Quoted(file) + " 2>/dev/null");
+        CommandOutput("ffprobe -v error -select_streams v:0 -show_entries frame=best_effort_timestamp_time "
+                      "-of csv=p=0 " +
+                      Quoted(file) + " 2>/dev/null");
     int index = 0;
     size_t begin = 0;
     while (begin < times.size()) {
@@ -108,27 +121,21 @@ std::map<std::string, std::string> Probe(const std::string& file, const std::str
     const std::string what =
         kind == "format" ? "-show_entries format" : "-select_streams " + kind + ":0 -show_entries stream";
     const std::string text =
-        Run("ffprobe -v error " + what + " -of default=nw=1 " + Quoted(file) + " 2>/dev/null");
+        CommandOutput("ffprobe -v error " + what + " -of default=nw=1 " + Quoted(file) + " 2>/dev/null");
     std::map<std::string, std::string> fields;
-    size_t begin = 0;
-    while (begin < text.size()) {
-        size_t end = text.find('\n', begin);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = text.substr(begin, end - begin);
+    for (const std::string& line : Lines(text)) {
         const size_t eq = line.find('=');
         if (eq != std::string::npos && !fields.count(line.substr(0, eq)))
             fields[line.substr(0, eq)] = line.substr(eq + 1);
-        begin = end + 1;
     }
     return fields;
 }
 
 int CountFrames(const std::string& file, const std::string& kind) {
     const std::string text =
-        Run("ffprobe -v error -select_streams " + kind +
-            ":0 -count_frames -show_entries stream=nb_read_frames -of default=nw=1:nk=1 " + Quoted(file) +
-            " 2>/dev/null");
+        CommandOutput("ffprobe -v error -select_streams " + kind +
+                      ":0 -count_frames -show_entries stream=nb_read_frames -of default=nw=1:nk=1 " +
+                      Quoted(file) + " 2>/dev/null");
     return text.empty() ? -1 : std::atoi(text.c_str());
 }
 

@@ -39,6 +39,10 @@ std::map<std::string, std::string> Probe(const std::string& file, const std::str
 // Decoded frames of a stream ("v" or "a") counted by ffprobe.
 int CountFrames(const std::string& file, const std::string& kind);
 double Seconds(const std::string& text);
+// What a shell command writes to its standard output.
+std::string CommandOutput(const std::string& command);
+// The lines of a text, without their ends.
+std::vector<std::string> Lines(const std::string& text);
 
 // Records what the transcoder reports; safe for events from engine threads.
 class TRecorder final : public ff::IFFEncoderEvents {

@@ -1,6 +1,7 @@
 #include "EncoderSetup.h"
 
 #include "FFError.h"
+#include "PictureTurn.h"
 
 #include <cstdlib>
 #include <string>
@@ -74,8 +75,12 @@ bool ChoosePixelFormat(const AVStream& source, const TOutputSettings& settings, 
 bool ChooseFrameSize(const AVStream& source, const TOutputSettings& settings, TEncodeParams& params,
                      std::string& error) {
     const AVCodecParameters& par = *source.codecpar;
-    int width = settings.Width > 0 ? settings.Width : par.width;
-    int height = settings.Height > 0 ? settings.Height : par.height;
+    // Pictures are turned upright before they are scaled: the source size is the size shown.
+    const bool sideways = QuarterTurns(source) % 2 == 1;
+    const int shownWidth = sideways ? par.height : par.width;
+    const int shownHeight = sideways ? par.width : par.height;
+    int width = settings.Width > 0 ? settings.Width : shownWidth;
+    int height = settings.Height > 0 ? settings.Height : shownHeight;
     if (width <= 0 || height <= 0) {
         error = "The picture size of the input video is unknown";
         return false;
@@ -93,10 +98,11 @@ bool ChooseFrameSize(const AVStream& source, const TOutputSettings& settings, TE
     params.Width = width;
     params.Height = height;
     // Keep the shape the viewer sees: the pixel aspect follows the scaling.
-    AVRational sar = par.sample_aspect_ratio;
-    if (sar.num > 0 && sar.den > 0 && par.width > 0 && par.height > 0) {
-        av_reduce(&sar.num, &sar.den, int64_t(sar.num) * par.width * height,
-                  int64_t(sar.den) * par.height * width, INT_MAX);
+    AVRational sar = sideways ? AVRational{par.sample_aspect_ratio.den, par.sample_aspect_ratio.num}
+                              : par.sample_aspect_ratio;
+    if (sar.num > 0 && sar.den > 0 && shownWidth > 0 && shownHeight > 0) {
+        av_reduce(&sar.num, &sar.den, int64_t(sar.num) * shownWidth * height,
+                  int64_t(sar.den) * shownHeight * width, INT_MAX);
         params.SampleAspect = sar;
     }
     return true;

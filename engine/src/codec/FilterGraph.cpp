@@ -1,6 +1,7 @@
 #include "FilterGraph.h"
 
 #include "FFError.h"
+#include "PictureTurn.h"
 
 #include <string>
 
@@ -36,6 +37,27 @@ std::string FrameLayoutText(const AVFrame& frame) {
 }
 
 } // namespace
+
+TFilterGraph::TShape TFilterGraph::ShapeOf(const AVFrame& frame) {
+    TShape shape;
+    shape.Format = frame.format;
+    if (frame.width > 0) {
+        shape.Width = frame.width;
+        shape.Height = frame.height;
+        const AVRational sar =
+            frame.sample_aspect_ratio.num > 0 ? frame.sample_aspect_ratio : AVRational{1, 1};
+        shape.AspectNum = sar.num;
+        shape.AspectDen = sar.den;
+    } else {
+        shape.SampleRate = frame.sample_rate;
+        shape.Layout = FrameLayoutText(frame);
+    }
+    return shape;
+}
+
+bool TFilterGraph::Takes(const AVFrame& frame) const {
+    return graph_ && ShapeOf(frame) == shape_;
+}
 
 int TFilterGraph::Link(const char* sourceName, const std::string& sourceArgs, const char* sinkName,
                        const std::string& chain, std::string& error) {
@@ -76,17 +98,19 @@ int TFilterGraph::Link(const char* sourceName, const std::string& sourceArgs, co
     return ret;
 }
 
-int TFilterGraph::BuildVideo(const AVFrame& first, const TEncodeParams& target, std::string& error) {
+int TFilterGraph::BuildVideo(const AVFrame& first, const TEncodeParams& target, int turns,
+                             std::string& error) {
     const AVRational sar = first.sample_aspect_ratio.num > 0 ? first.sample_aspect_ratio : AVRational{1, 1};
     const std::string args = "video_size=" + std::to_string(first.width) + "x" +
                              std::to_string(first.height) + ":pix_fmt=" + std::to_string(first.format) +
                              ":time_base=1/1000000" + ":pixel_aspect=" + RateText(sar) +
                              ":frame_rate=" + RateText(target.FrameRate);
-    std::string chain;
-    if (first.width != target.Width || first.height != target.Height)
-        chain += "scale=" + std::to_string(target.Width) + ":" + std::to_string(target.Height) + ",";
-    chain += std::string("format=pix_fmts=") + av_get_pix_fmt_name(target.PixelFormat);
+    // The scaler passes a picture that already fits straight through.
+    std::string chain =
+        TurnFilters(turns) + "scale=" + std::to_string(target.Width) + ":" + std::to_string(target.Height);
+    chain += std::string(",format=pix_fmts=") + av_get_pix_fmt_name(target.PixelFormat);
     chain += ",fps=fps=" + RateText(target.FrameRate);
+    shape_ = ShapeOf(first);
     return Link("buffer", args, "buffersink", chain, error);
 }
 
@@ -99,11 +123,11 @@ int TFilterGraph::BuildAudio(const AVFrame& first, const TEncodeParams& target, 
     std::string chain = "atrim=start_pts=0";
     if (length != kNoLength)
         chain += ":end_pts=" + std::to_string(av_rescale(length, first.sample_rate, AV_TIME_BASE));
-    if (first.sample_rate != target.SampleRate)
-        chain += ",aresample=" + std::to_string(target.SampleRate);
+    chain += ",aresample=" + std::to_string(target.SampleRate);
     chain += std::string(",aformat=sample_fmts=") + av_get_sample_fmt_name(target.SampleFormat) +
              ":sample_rates=" + std::to_string(target.SampleRate) +
              ":channel_layouts=" + LayoutText(target.ChannelLayout);
+    shape_ = ShapeOf(first);
     const int ret = Link("abuffer", args, "abuffersink", chain, error);
     if (ret >= 0 && frameSize > 0)
         av_buffersink_set_frame_size(sink_, frameSize);

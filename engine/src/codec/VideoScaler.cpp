@@ -1,5 +1,7 @@
 #include "VideoScaler.h"
 
+#include "PictureTurn.h"
+
 #include <algorithm>
 
 namespace ff {
@@ -25,8 +27,11 @@ TRect FitRect(int width, int height, AVRational sar, int screenWidth, int screen
 }
 
 const TRGBImage* TVideoScaler::Scale(const AVFrame& frame, int screenWidth, int screenHeight) {
+    const bool sideways = turns_ % 2 == 1;
+    const AVRational sar = frame.sample_aspect_ratio;
     const TRect place =
-        FitRect(frame.width, frame.height, frame.sample_aspect_ratio, screenWidth, screenHeight);
+        sideways ? FitRect(frame.height, frame.width, {sar.den, sar.num}, screenWidth, screenHeight)
+                 : FitRect(frame.width, frame.height, sar, screenWidth, screenHeight);
     if (place.Width <= 0)
         return nullptr;
     if (image_.Width != screenWidth || image_.Height != screenHeight) {
@@ -47,16 +52,27 @@ const TRGBImage* TVideoScaler::Scale(const AVFrame& frame, int screenWidth, int 
     }
     // Fast bilinear: a 1080p picture into the preview panel costs about half of plain bilinear
     // (1.0 against 1.8 ms), which is what lets playback keep pace with plain decoding.
+    const int scaledWidth = sideways ? place.Height : place.Width;
+    const int scaledHeight = sideways ? place.Width : place.Height;
     sws_.reset(sws_getCachedContext(sws_.release(), frame.width, frame.height,
-                                    static_cast<AVPixelFormat>(frame.format), place.Width, place.Height,
+                                    static_cast<AVPixelFormat>(frame.format), scaledWidth, scaledHeight,
                                     AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr));
     if (!sws_)
         return nullptr;
-    uint8_t* target[4] = {image_.Pixels.data() + static_cast<size_t>(place.Y) * image_.Stride + place.X * 4,
-                          nullptr, nullptr, nullptr};
-    const int targetStride[4] = {image_.Stride, 0, 0, 0};
+    uint8_t* const placed = image_.Pixels.data() + static_cast<size_t>(place.Y) * image_.Stride + place.X * 4;
+    if (turns_ != 0) {
+        stored_.Width = scaledWidth;
+        stored_.Height = scaledHeight;
+        stored_.Stride = scaledWidth * 4;
+        stored_.Pixels.resize(static_cast<size_t>(stored_.Stride) * scaledHeight);
+    }
+    uint8_t* target[4] = {turns_ != 0 ? stored_.Pixels.data() : placed, nullptr, nullptr, nullptr};
+    const int targetStride[4] = {turns_ != 0 ? stored_.Stride : image_.Stride, 0, 0, 0};
     if (sws_scale(sws_.get(), frame.data, frame.linesize, 0, frame.height, target, targetStride) <= 0)
         return nullptr;
+    if (turns_ != 0)
+        TurnPixels(stored_.Pixels.data(), scaledWidth, scaledHeight, stored_.Stride, turns_, placed,
+                   image_.Stride);
     return &image_;
 }
 

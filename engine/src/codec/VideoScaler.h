@@ -22,12 +22,17 @@ TRect FitRect(int width, int height, AVRational sar, int screenWidth, int screen
 
 class TVideoScaler {
 public:
+    // Pictures stored on their side are shown turned by `turns` clockwise quarter turns.
+    void SetTurns(int turns) { turns_ = turns; }
+
     // The picture at screenWidth×screenHeight; nullptr when the sizes are empty or the picture
     // cannot be converted. Valid until the next call.
     const TRGBImage* Scale(const AVFrame& frame, int screenWidth, int screenHeight);
 
 private:
     SwsPtr sws_;
+    int turns_ = 0;
+    TRGBImage stored_; // a turned picture at the screen's scale, before it is turned
     TRGBImage image_;
     TRect placed_;
 };

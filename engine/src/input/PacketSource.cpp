@@ -1,6 +1,7 @@
 #include "PacketSource.h"
 
 #include "FFError.h"
+#include "LocalFile.h"
 
 #include <map>
 #include <mutex>
@@ -13,11 +14,6 @@ std::mutex registryLock;
 std::map<std::string, TSourceMaker>& Registry() {
     static std::map<std::string, TSourceMaker> makers;
     return makers;
-}
-
-int InterruptWhenAborted(void* opaque) {
-    auto* abort = static_cast<const std::atomic<bool>*>(opaque);
-    return abort && abort->load() ? 1 : 0;
 }
 
 class TDemuxSource final : public TPacketSource {
@@ -70,18 +66,12 @@ std::unique_ptr<TPacketSource> OpenDemuxer(const std::string& fileName, const st
         error = "The input file \"" + fileName + "\" is empty";
         return nullptr;
     }
-    AVFormatContext* raw = avformat_alloc_context();
-    if (!raw) {
-        error = FFErrorText("Cannot open the input file", AVERROR(ENOMEM), fileName);
-        return nullptr;
-    }
-    raw->interrupt_callback = {InterruptWhenAborted, const_cast<std::atomic<bool>*>(abort)};
-    int ret = avformat_open_input(&raw, fileName.c_str(), forced, nullptr); // frees raw on failure
+    FormatInputPtr context;
+    int ret = OpenLocalInput(fileName, forced, abort, context);
     if (ret < 0) {
         error = FFErrorText("Cannot open the input file", ret, fileName);
         return nullptr;
     }
-    FormatInputPtr context(raw);
     ret = avformat_find_stream_info(context.get(), nullptr);
     if (ret < 0) {
         error = FFErrorText("Cannot read the streams of the input file", ret, fileName);

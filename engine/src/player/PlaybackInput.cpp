@@ -1,14 +1,13 @@
 #include "PlaybackInput.h"
 
 #include "FFError.h"
+#include "LocalFile.h"
+#include "PictureLimits.h"
+#include "PictureTurn.h"
 
 namespace ff {
 
 namespace {
-
-int InterruptCallback(void* opaque) {
-    return static_cast<const std::atomic<bool>*>(opaque)->load() ? 1 : 0;
-}
 
 CodecContextPtr OpenCodec(AVStream* stream, int threads) {
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
@@ -19,6 +18,7 @@ CodecContextPtr OpenCodec(AVStream* stream, int threads) {
         return nullptr;
     context->pkt_timebase = stream->time_base;
     context->thread_count = threads;
+    LimitPictureSize(*context);
     if (avcodec_open2(context.get(), codec, nullptr) < 0)
         return nullptr;
     return context;
@@ -28,19 +28,11 @@ CodecContextPtr OpenCodec(AVStream* stream, int threads) {
 
 bool OpenMediaInput(const std::string& fileName, const std::atomic<bool>& abort, TMediaInput& input,
                     std::string& error) {
-    AVFormatContext* raw = avformat_alloc_context();
-    if (!raw) {
-        error = "out of memory";
-        return false;
-    }
-    raw->interrupt_callback.callback = &InterruptCallback;
-    raw->interrupt_callback.opaque = const_cast<std::atomic<bool>*>(&abort);
-    int ret = avformat_open_input(&raw, fileName.c_str(), nullptr, nullptr);
-    if (ret < 0) { // raw is freed by FFmpeg
+    int ret = OpenLocalInput(fileName, nullptr, &abort, input.Format);
+    if (ret < 0) {
         error = FFErrorText("Cannot open input file", ret, fileName);
         return false;
     }
-    input.Format.reset(raw);
     AVFormatContext* format = input.Format.get();
     ret = avformat_find_stream_info(format, nullptr);
     if (ret < 0) {
@@ -52,6 +44,12 @@ bool OpenMediaInput(const std::string& fileName, const std::atomic<bool>& abort,
     int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (video >= 0 && (format->streams[video]->disposition & AV_DISPOSITION_ATTACHED_PIC))
         video = -1;
+    if (video >= 0) {
+        const AVCodecParameters& picture = *format->streams[video]->codecpar;
+        error = PictureSizeRefusal(picture.width, picture.height, fileName);
+        if (!error.empty())
+            return false;
+    }
     const int audio = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, video, nullptr, 0);
     if (video >= 0 && (input.VideoCodec = OpenCodec(format->streams[video], 0)))
         input.VideoIndex = video;
@@ -72,8 +70,10 @@ bool OpenMediaInput(const std::string& fileName, const std::atomic<bool>& abort,
     input.MaxFrameDuration = (format->iformat->flags & AVFMT_TS_DISCONT) ? 10000000 : 3600000000;
     if (AVStream* stream = input.VideoStream()) {
         input.FrameRate = av_guess_frame_rate(format, stream, nullptr);
-        input.Width = input.VideoCodec->width;
-        input.Height = input.VideoCodec->height;
+        input.Turns = QuarterTurns(*stream);
+        const bool sideways = input.Turns % 2 == 1;
+        input.Width = sideways ? input.VideoCodec->height : input.VideoCodec->width;
+        input.Height = sideways ? input.VideoCodec->width : input.VideoCodec->height;
     }
     return true;
 }

@@ -25,8 +25,9 @@ struct TMediaInput {
     int64_t Duration = -1;
     AVRational FrameRate{0, 1};   // of the video, {0,1} when unknown
     int64_t MaxFrameDuration = 0; // µs; a longer gap between pictures is a timestamp jump
-    int Width = 0;                // pixels of the video's pictures
+    int Width = 0;                // pixels of the video's pictures as shown (turned upright)
     int Height = 0;
+    int Turns = 0; // clockwise quarter turns that show the pictures upright
 
     AVStream* VideoStream() const { return VideoIndex >= 0 ? Format->streams[VideoIndex] : nullptr; }
     AVStream* AudioStream() const { return AudioIndex >= 0 ? Format->streams[AudioIndex] : nullptr; }

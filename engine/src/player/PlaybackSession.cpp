@@ -2,9 +2,9 @@
 
 #include "AudioOutput.h"
 #include "AudioRenderer.h"
-#include "ReadLoop.h"
 #include "FramePumps.h"
 #include "PlaybackInput.h"
+#include "ReadLoop.h"
 #include "StreamDecoder.h"
 #include "VideoRenderer.h"
 
@@ -157,6 +157,7 @@ void TPlaybackSession::Run() {
     if (audioDecoder)
         audioThread = std::thread([&] { RunAudioPump(*audioDecoder, state_, audioTiming); });
     TVideoRenderer renderer(state_, screen_, events_);
+    renderer.SetTurns(input.Turns);
     std::thread renderThread([&renderer] { renderer.Run(); });
     if (audio && options_.FreeRun)
         drainThread = std::thread([&] {

@@ -63,7 +63,9 @@ void TDemuxer::Seek(const TSeekRequest& request) {
     if (request.Flags == 2) {
         ret = avformat_seek_file(format, -1, INT64_MIN, target, INT64_MAX, AVSEEK_FLAG_BYTE);
     } else {
-        const int64_t time = target + input_.StartTime;
+        int64_t time; // targets come from the window unchecked
+        if (__builtin_add_overflow(target, input_.StartTime, &time))
+            time = INT64_MAX;
         ret = avformat_seek_file(format, -1, INT64_MIN, time, time, 0); // the key frame at or before
         if (ret < 0)                                                    // before the first key frame
             ret = avformat_seek_file(format, -1, INT64_MIN, time, INT64_MAX, 0);

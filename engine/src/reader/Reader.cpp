@@ -1,7 +1,10 @@
 #include "Reader.h"
 
-#include "FFError.h"
 #include "ComponentMakers.h"
+#include "FFError.h"
+#include "LocalFile.h"
+#include "PictureLimits.h"
+#include "PictureTurn.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -18,6 +21,10 @@ namespace {
 constexpr int kBytesPerPixel = 4;
 // How far a seek reads on looking for its key frame: a long group of pictures, not the whole file.
 constexpr int kScanPackets = 3000;
+// How much a picture may cost before the video is taken for damaged: a stream whose pictures
+// never decode must not be read to its end on the window's thread.
+constexpr int kDecodePackets = 2000;
+constexpr int64_t kDecodeBytes = int64_t{64} << 20;
 
 // Seek targets come from the windows unchecked; adding the start time must not overflow.
 int64_t SaturatingAdd(int64_t a, int64_t b) {
@@ -70,17 +77,9 @@ bool TDecoder::LoadFile(const std::string& fileName, const std::string& forcedFo
             return Fail("Unknown input format \"" + forcedFormat + "\".");
     }
 
-    // The name is always a local file: the "file:" prefix keeps a name like "concat:x" or
-    // "http:y" from picking another protocol, and the white list keeps playlists and references
-    // inside the file from reaching anything else.
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    AVFormatContext* raw = nullptr; // freed by avformat_open_input when it fails
-    int ret = avformat_open_input(&raw, ("file:" + fileName).c_str(), inputFormat, &options);
-    DictionaryPtr unused(options); // what the demuxer did not take
+    int ret = OpenLocalInput(fileName, inputFormat, nullptr, format_);
     if (ret < 0)
         return Fail(FFErrorText("Cannot open", ret, fileName));
-    format_.reset(raw);
 
     ret = avformat_find_stream_info(format_.get(), nullptr);
     if (ret < 0) {
@@ -130,8 +129,10 @@ TVideoStreamInfo TDecoder::GetVideoStreamInfo(int streamIndex) {
     if (!IsVideoStream(streamIndex))
         return info;
     const AVStream* stream = format_->streams[streamIndex];
-    info.Width = stream->codecpar->width;
-    info.Height = stream->codecpar->height;
+    // The size the user sees: pictures stored on their side are shown turned.
+    const bool sideways = QuarterTurns(*stream) % 2 == 1;
+    info.Width = sideways ? stream->codecpar->height : stream->codecpar->width;
+    info.Height = sideways ? stream->codecpar->width : stream->codecpar->height;
     const AVRational rate = IsRate(stream->avg_frame_rate) ? stream->avg_frame_rate : stream->r_frame_rate;
     if (IsRate(rate)) {
         info.FrameRateNum = rate.num;
@@ -292,6 +293,10 @@ bool TDecoder::OpenCodec(int streamIndex) {
     codecStream_ = -1;
     draining_ = false;
     const AVStream* stream = format_->streams[streamIndex];
+    const std::string refusal =
+        PictureSizeRefusal(stream->codecpar->width, stream->codecpar->height, fileName_);
+    if (!refusal.empty())
+        return Fail(refusal);
     const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!decoder)
         return Fail(FFErrorText("No decoder for the video", 0, fileName_, streamIndex));
@@ -302,6 +307,7 @@ bool TDecoder::OpenCodec(int streamIndex) {
     if (ret >= 0) {
         codec->pkt_timebase = stream->time_base;
         codec->thread_count = 0; // as many as the machine has
+        LimitPictureSize(*codec);
         ret = avcodec_open2(codec.get(), decoder, nullptr);
     }
     if (ret < 0)
@@ -336,6 +342,8 @@ bool TDecoder::FeedCodec() {
 }
 
 bool TDecoder::SendPacket(AVPacket* packet) {
+    ++sentPackets_;
+    sentBytes_ += packet->size;
     const int sent = avcodec_send_packet(codec_.get(), packet);
     // A damaged packet costs its picture, not the whole decode.
     if (sent < 0 && sent != AVERROR_INVALIDDATA)
@@ -354,6 +362,8 @@ bool TDecoder::DecodeVideo(int streamIndex) {
 
     av_frame_unref(frame_.get());
     hasFrame_ = false;
+    sentPackets_ = 0;
+    sentBytes_ = 0;
     while (true) {
         const int ret = avcodec_receive_frame(codec_.get(), frame_.get());
         if (ret >= 0) {
@@ -370,6 +380,9 @@ bool TDecoder::DecodeVideo(int streamIndex) {
             return Fail(FFErrorText("Cannot decode", ret, fileName_, codecStream_));
         if (draining_)
             return Fail("No more pictures in \"" + fileName_ + "\".");
+        if (sentPackets_ >= kDecodePackets || sentBytes_ >= kDecodeBytes)
+            return Fail("No picture could be decoded from \"" + fileName_ + "\" in " +
+                        std::to_string(sentPackets_) + " packets: the video is damaged.");
         if (!FeedCodec())
             return false;
     }
@@ -403,15 +416,27 @@ bool TDecoder::CopyToBitmap(TRGBImage& image) {
     const int fullRange = frame_->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
     sws_setColorspaceDetails(sws_.get(), coefficients, fullRange, tableOut, 1, 0, 1 << 16, 1 << 16);
 
-    image.Width = width;
-    image.Height = height;
-    image.Stride = width * kBytesPerPixel;
-    image.Pixels.assign(static_cast<size_t>(image.Stride) * height, 0);
-    uint8_t* target[4] = {image.Pixels.data(), nullptr, nullptr, nullptr};
-    const int targetStride[4] = {image.Stride, 0, 0, 0};
+    // Converted as stored, then turned upright.
+    const int turns = QuarterTurns(*format_->streams[codecStream_]);
+    TRGBImage stored;
+    TRGBImage& converted = turns == 0 ? image : stored;
+    converted.Width = width;
+    converted.Height = height;
+    converted.Stride = width * kBytesPerPixel;
+    converted.Pixels.assign(static_cast<size_t>(converted.Stride) * height, 0);
+    uint8_t* target[4] = {converted.Pixels.data(), nullptr, nullptr, nullptr};
+    const int targetStride[4] = {converted.Stride, 0, 0, 0};
     const int rows = sws_scale(sws_.get(), frame_->data, frame_->linesize, 0, height, target, targetStride);
     if (rows != height)
         return Fail("Cannot convert the picture.");
+    if (turns != 0) {
+        image.Width = turns % 2 == 1 ? height : width;
+        image.Height = turns % 2 == 1 ? width : height;
+        image.Stride = image.Width * kBytesPerPixel;
+        image.Pixels.resize(static_cast<size_t>(image.Stride) * image.Height);
+        TurnPixels(stored.Pixels.data(), width, height, stored.Stride, turns, image.Pixels.data(),
+                   image.Stride);
+    }
     return true;
 }
 

@@ -58,6 +58,8 @@ private:
     PacketPtr packet_;
     FramePtr frame_; // the last decoded picture, valid while hasFrame_
     bool hasFrame_ = false;
+    int sentPackets_ = 0; // into the codec since DecodeVideo began
+    int64_t sentBytes_ = 0;
     SwsPtr sws_; // reused while the pictures keep their size and format
 };
 

@@ -2,6 +2,8 @@
 
 #include "FFError.h"
 #include "LogCapture.h"
+#include "PictureLimits.h"
+#include "PictureTurn.h"
 
 #include <algorithm>
 
@@ -58,6 +60,7 @@ int TEncodeStream::Start(std::string& error) {
     int ret = avcodec_parameters_to_context(decoder_.get(), input_.codecpar);
     if (ret >= 0) {
         decoder_->pkt_timebase = input_.time_base;
+        LimitPictureSize(*decoder_);
         AVDictionary* options = nullptr;
         av_dict_set(&options, "threads", "auto", 0); // frame and slice threads, as many as cores
         ret = avcodec_open2(decoder_.get(), codec, &options);
@@ -144,40 +147,71 @@ int TEncodeStream::OnFrame(AVFrame* frame, std::string& error) {
     }
 
     if (!filter_.Built()) {
-        int ret = 0;
-        if (isVideo_) {
-            ret = filter_.BuildVideo(*frame, params_, error);
-        } else {
-            const bool fixedSize = !(encoder_->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE);
-            ret = filter_.BuildAudio(*frame, params_, window_.Open() ? kNoLength : window_.Length(),
-                                     fixedSize ? encoder_->frame_size : 0, error);
-        }
+        const int ret = BuildFilter(*frame, error);
+        if (ret < 0)
+            return ret;
+    } else if (!filter_.Takes(*frame)) {
+        const int ret = RebuildFilter(*frame, error);
         if (ret < 0)
             return ret;
     }
     return Filter(frame, error);
 }
 
+int TEncodeStream::BuildFilter(const AVFrame& frame, std::string& error) {
+    if (isVideo_)
+        return filter_.BuildVideo(frame, params_, QuarterTurns(input_), error);
+    const bool fixedSize = !(encoder_->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE);
+    return filter_.BuildAudio(frame, params_, window_.Open() ? kNoLength : window_.Length(),
+                              fixedSize ? encoder_->frame_size : 0, error);
+}
+
+int TEncodeStream::RebuildFilter(const AVFrame& frame, std::string& error) {
+    if (isVideo_) {
+        // The old graph's last picture lasts until the new frame begins.
+        const int ret = filter_.Close(frame.pts);
+        if (ret < 0) {
+            error = FFErrorText("The filters refused a frame", ret, {}, input_.index);
+            return ret;
+        }
+    }
+    // Sound keeps the old graph open: a short frame may only end an encoder's stream, so the
+    // old graph's last part of a frame is left out (as the ffmpeg command does).
+    const int ret = PassFiltered(error);
+    if (ret < 0 && ret != AVERROR_EOF)
+        return ret;
+    return BuildFilter(frame, error);
+}
+
 int TEncodeStream::Filter(AVFrame* frame, std::string& error) {
-    int ret = frame ? filter_.Push(frame) : filter_.Close(closeAt_);
+    const int ret = frame ? filter_.Push(frame) : filter_.Close(closeAt_);
     if (ret < 0) {
         error = FFErrorText("The filters refused a frame", ret, {}, input_.index);
         return ret;
     }
     fed_ |= frame != nullptr;
+    const int passed = PassFiltered(error);
+    return passed == AVERROR_EOF ? Encode(nullptr, error) : passed;
+}
+
+int TEncodeStream::PassFiltered(std::string& error) {
     for (;;) {
-        ret = filter_.Pull(filtered_.get());
+        int ret = filter_.Pull(filtered_.get());
         if (ret == AVERROR(EAGAIN))
             return 0;
         if (ret == AVERROR_EOF)
-            return Encode(nullptr, error);
+            return ret;
         if (ret < 0) {
             error = FFErrorText("The filters failed", ret, {}, input_.index);
             return ret;
         }
         filtered_->pts = av_rescale_q(filtered_->pts, filter_.OutputTimeBase(), encoder_->time_base);
         filtered_->pict_type = AV_PICTURE_TYPE_NONE;
-        ret = Encode(filtered_.get(), error);
+        // Where one graph hands over to the next, both may round a picture to the same slot.
+        const bool repeated = isVideo_ && lastPicture_ != AV_NOPTS_VALUE && filtered_->pts <= lastPicture_;
+        if (isVideo_ && !repeated)
+            lastPicture_ = filtered_->pts;
+        ret = repeated ? 0 : Encode(filtered_.get(), error);
         av_frame_unref(filtered_.get());
         if (ret < 0)
             return ret;

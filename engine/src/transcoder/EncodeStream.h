@@ -27,8 +27,13 @@ public:
 private:
     int Decode(const AVPacket* packet, std::string& error); // null: drain the decoder
     int OnFrame(AVFrame* frame, std::string& error);
-    int EndStream(std::string& error);                 // the window is done: flush it all
+    int EndStream(std::string& error); // the window is done: flush it all
+    int BuildFilter(const AVFrame& frame, std::string& error);
+    // A frame of another shape than the one before: what the old graph holds goes to the encoder
+    // first, then a graph for the new shape is built.
+    int RebuildFilter(const AVFrame& frame, std::string& error);
     int Filter(AVFrame* frame, std::string& error);    // null: end of the stream
+    int PassFiltered(std::string& error);              // AVERROR_EOF: the graph is closed and empty
     int Encode(AVFrame* frame, std::string& error);    // null: drain the encoder
     int64_t FrameDuration(const AVFrame& frame) const; // in the input time base
 
@@ -43,10 +48,11 @@ private:
     FramePtr decoded_;
     FramePtr filtered_;
     PacketPtr encoded_;
-    int64_t nextTime_ = AV_NOPTS_VALUE;   // predicted time stamp of the next decoded frame (input tb)
-    int64_t closeAt_ = 0;                 // where the stream ends, in the filter's input time base
-    int64_t audioShift_ = AV_NOPTS_VALUE; // moves an encoder's negative start to 0 (encoder tb)
-    bool fed_ = false;                    // a frame went into the filter
+    int64_t nextTime_ = AV_NOPTS_VALUE;    // predicted time stamp of the next decoded frame (input tb)
+    int64_t closeAt_ = 0;                  // where the stream ends, in the filter's input time base
+    int64_t audioShift_ = AV_NOPTS_VALUE;  // moves an encoder's negative start to 0 (encoder tb)
+    int64_t lastPicture_ = AV_NOPTS_VALUE; // time of the last picture sent to the encoder (encoder tb)
+    bool fed_ = false;                     // a frame went into the filter
     bool timeByCounting_ = false;
     int64_t videoLead_ = 0; // µs between the window's start and the first picture after it
 };

@@ -1,6 +1,7 @@
 #include "OutputFile.h"
 
 #include "FFError.h"
+#include "LocalFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -89,7 +90,7 @@ int TOutputFile::Open(const AVOutputFormat* format, const std::string& fileName,
     if (format->flags & AVFMT_NOFILE)
         return 0;
     ret = intoMemory ? avio_open_dyn_buf(&context_->pb)
-                     : avio_open(&context_->pb, fileName.c_str(), AVIO_FLAG_WRITE);
+                     : avio_open(&context_->pb, LocalFileUrl(fileName).c_str(), AVIO_FLAG_WRITE);
     if (ret < 0)
         error = FFErrorText("Cannot open the output file", ret, fileName);
     return ret;

@@ -54,10 +54,26 @@ bool TStreamCopy::Setup(TOutputFile& file, std::string& error) {
     if (!output_)
         return false;
     int ret = avcodec_parameters_copy(output_->codecpar, &par);
+    // Players turn the copied pictures as they turned the source's.
+    size_t matrixSize = 0;
+    if (const uint8_t* matrix = av_stream_get_side_data(&input_, AV_PKT_DATA_DISPLAYMATRIX, &matrixSize);
+        ret >= 0 && matrix) {
+        uint8_t* copy = av_stream_new_side_data(output_, AV_PKT_DATA_DISPLAYMATRIX, matrixSize);
+        if (copy)
+            std::memcpy(copy, matrix, matrixSize);
+        else
+            ret = AVERROR(ENOMEM);
+    }
     if (ret >= 0 && WantsStartCodes(format)) {
         if (const char* name = StartCodeFilter(par)) {
+            const AVBitStreamFilter* filter = av_bsf_get_by_name(name);
+            if (!filter) {
+                error = std::string("The FFmpeg libraries lack the filter ") + name +
+                        " that this container needs for the copied stream";
+                return false;
+            }
             AVBSFContext* raw = nullptr;
-            ret = av_bsf_alloc(av_bsf_get_by_name(name), &raw);
+            ret = av_bsf_alloc(filter, &raw);
             bsf_.reset(raw);
             if (ret >= 0)
                 ret = avcodec_parameters_copy(bsf_->par_in, &par);

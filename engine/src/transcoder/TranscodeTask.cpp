@@ -5,6 +5,7 @@
 #include "FFError.h"
 #include "InputReader.h"
 #include "LogCapture.h"
+#include "PictureLimits.h"
 #include "StreamCopy.h"
 
 #include <algorithm>
@@ -156,6 +157,9 @@ bool TTranscodeTask::Build(TOutputFile& file, bool intoMemory, TTaskProgress& pr
                 return false;
             streams.push_back(std::move(copy));
         } else {
+            error = PictureSizeRefusal(input.codecpar->width, input.codecpar->height, inputName_);
+            if (!error.empty())
+                return false;
             auto encode = std::make_unique<TEncodeStream>(input, window_, plan.Params, writer);
             if (!source_->HasTimestamps())
                 encode->TimeByCounting();
@@ -222,7 +226,8 @@ TTerminateInfo TTranscodeTask::Run(TTaskProgress& progress, TPauseGate& pause) {
             continue;
         }
         if ((*target)->Handle(packet.get(), error) < 0) {
-            file.Finish(error);
+            std::string trailerError; // the first error is the one that tells why
+            file.Finish(trailerError);
             return fail(error);
         }
         if (std::all_of(streams.begin(), streams.end(), [](const auto& s) { return s->Finished(); }))
@@ -232,8 +237,11 @@ TTerminateInfo TTranscodeTask::Run(TTaskProgress& progress, TPauseGate& pause) {
     const bool stopped = abort_.load();
     if (!stopped && !readError) {
         for (auto& stream : streams)
-            if (stream->Finish(error) < 0)
+            if (stream->Finish(error) < 0) {
+                std::string trailerError;
+                file.Finish(trailerError);
                 return fail(error);
+            }
     }
     std::string finishError;
     const bool finished = file.Finish(finishError) >= 0;

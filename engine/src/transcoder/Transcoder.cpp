@@ -6,6 +6,7 @@
 #include <cmath>
 #include <sys/resource.h>
 #include <sys/syscall.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace ff {
@@ -120,7 +121,12 @@ bool TEncoder::StartTask(int /*concurrent: tasks always run one at a time*/) {
     stopping_.store(false);
     pause_.Resume();
     running_.store(true);
-    worker_ = std::thread(&TEncoder::RunTasks, this, tasks_);
+    try {
+        worker_ = std::thread(&TEncoder::RunTasks, this, tasks_);
+    } catch (const std::system_error& e) {
+        running_.store(false);
+        return Refuse(std::string("Cannot start the transcoder: ") + e.what());
+    }
     return true;
 }
 
@@ -173,7 +179,12 @@ void TEncoder::RunTasks(TTaskList tasks) {
         std::lock_guard lock(timerLock_);
         timerStop_ = false;
     }
-    std::thread timer(&TEncoder::SampleProgress, this);
+    std::thread timer;
+    try {
+        timer = std::thread(&TEncoder::SampleProgress, this);
+    } catch (const std::system_error&) {
+        // The tasks still run; only their progress reports are missing.
+    }
 
     for (size_t i = 0; i < tasks.size(); ++i) {
         TTerminateInfo info;
@@ -204,7 +215,8 @@ void TEncoder::RunTasks(TTaskList tasks) {
         timerStop_ = true;
     }
     timerWake_.notify_all();
-    timer.join();
+    if (timer.joinable())
+        timer.join();
     workerTid_.store(0);
     running_.store(false);
     TTerminateInfo all;

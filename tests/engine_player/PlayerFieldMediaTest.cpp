@@ -1,0 +1,101 @@
+// Files from the field: a recording whose picture size changes mid-file, a phone's portrait
+// recording, pictures too large to hold, names that look like something else to FFmpeg.
+#include "MediaFixtures.h"
+#include "PlayerHarness.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr uint32_t kBlack = 0xFF000000;
+
+// White pictures, 2 s at `size`, with sound, timed to follow `offset` s of earlier parts.
+std::string WhitePart(const std::string& size, int offset) {
+    return MediaFixture(
+        "player_white_" + size + ".ts",
+        "-f lavfi -i color=c=white:size=" + size +
+            ":rate=25:duration=2 -f lavfi -i "
+            "sine=duration=2 -c:v libx264 -pix_fmt yuv420p -g 25 -c:a aac -output_ts_offset " +
+            std::to_string(10 + offset));
+}
+
+TEST(PlayerFieldMedia, PictureSizeChangeKeepsPlayingFittedIntoTheScreen) {
+    const std::string file = TempFolder("player_change") + "/joined.ts";
+    {
+        std::ofstream out(file, std::ios::binary);
+        for (const std::string& part : {WhitePart("320x240", 0), WhitePart("320x180", 2)}) {
+            std::ifstream in(part, std::ios::binary);
+            out << in.rdbuf();
+        }
+    }
+    TPlayerHarness h(160, 120);
+    ASSERT_TRUE(h.Player->Open(file, &h.Screen, false));
+    ASSERT_TRUE(h.WaitFor([&] { return h.Events.HasState(ff::TPlayState::psEnd); }, 30s));
+    EXPECT_GT(h.Events.Positions().back().Pts, 3500000);
+    // The last picture is 16:9 in a 4:3 screen: black above and below, white in the middle.
+    const ff::TRGBImage last = h.Screen.Last();
+    ASSERT_EQ(last.Width, 160);
+    EXPECT_EQ(PixelAt(last, 80, 5), kBlack);
+    EXPECT_EQ(PixelAt(last, 80, 114), kBlack);
+    EXPECT_GT(PixelAt(last, 80, 60) & 0xFF, 200u);
+}
+
+TEST(PlayerFieldMedia, PortraitRecordingIsShownUpright) {
+    TPlayerHarness h(160, 120);
+    ASSERT_TRUE(h.Player->Open(TurnedPortraitClip(), &h.Screen, true));
+    ASSERT_TRUE(h.WaitFor([&] { return h.Screen.Presented() > 0; }));
+    const TRecordedEvent& open = h.Events.Events.front();
+    ASSERT_EQ(open.Kind, TRecordedEvent::FileOpen);
+    EXPECT_EQ(open.Width, 180);
+    EXPECT_EQ(open.Height, 320);
+    // 180x320 fitted into 160x120: 66x120 in the middle, the white bar across its top.
+    const ff::TRGBImage shown = h.Screen.Last();
+    EXPECT_GT(PixelAt(shown, 80, 5) & 0xFF, 200u);
+    EXPECT_LT(PixelAt(shown, 80, 100) & 0xFF, 40u);
+    EXPECT_EQ(PixelAt(shown, 20, 5), kBlack) << "beside the picture";
+}
+
+// A file that starts late (MPEG-TS) and seek targets at the ends of the range: no overflow.
+TEST(PlayerFieldMedia, ExtremeSeekTargetsAreSafe) {
+    TPlayerHarness h;
+    ASSERT_TRUE(h.Player->Open(WhitePart("320x240", 0), &h.Screen, true));
+    ASSERT_TRUE(h.WaitFor([&] { return h.Screen.Presented() > 0; }));
+    for (const int64_t target : {INT64_MAX, INT64_MIN, INT64_MAX - 1})
+        for (const int flags : {0, 1})
+            h.Player->Seek(flags, true, target);
+    h.Player->Close(true);
+    EXPECT_GT(h.Screen.Presented(), 0);
+}
+
+TEST(PlayerFieldMedia, PicturesTooLargeFailTheOpen) {
+    const std::string file =
+        MediaFixture("too_wide.mkv", "-f lavfi -i color=size=16400x16:rate=1:duration=1 -c:v png");
+    TPlayerHarness h;
+    ASSERT_TRUE(h.Player->Open(file, &h.Screen, true));
+    ASSERT_TRUE(h.WaitFor([&] { return h.Events.Count(TRecordedEvent::OpenFailed) > 0; }));
+    EXPECT_EQ(h.Events.Count(TRecordedEvent::FileOpen), 0u);
+    EXPECT_EQ(h.Screen.Presented(), 0);
+}
+
+// Relative names that FFmpeg would take for its pipe and concat protocols play the local file.
+TEST(PlayerFieldMedia, NamesLikeProtocolsPlayTheLocalFile) {
+    namespace fs = std::filesystem;
+    const fs::path previous = fs::current_path();
+    const fs::path folder = TempFolder("player_names");
+    fs::current_path(folder);
+    for (const char* name : {"pipe:", "concat:a.mp4|b.mp4"}) {
+        fs::copy_file(LevelsFixture(1), name);
+        TPlayerHarness h;
+        ASSERT_TRUE(h.Player->Open(name, &h.Screen, true));
+        ASSERT_TRUE(h.WaitFor([&] { return h.Events.Count(TRecordedEvent::FileOpen) > 0; })) << name;
+        EXPECT_NEAR(h.Events.Events.front().Duration, 1000000, 50000) << name;
+    }
+    fs::current_path(previous);
+    fs::remove_all(folder);
+}
+
+} // namespace

@@ -186,9 +186,16 @@ void TFrmVanta::FormClose() {
     closed_ = true;
     LanguageNames.clear();
     WriteLanguageOption(CurrentLanguage()); // a failed write does not keep the program running
+    emit Closed();
 }
 
 void TFrmVanta::closeEvent(QCloseEvent* event) {
     FormClose();
     event->accept();
+}
+
+void EndProgramWithLauncher(TFrmVanta& launcher) {
+    QApplication::setQuitOnLastWindowClosed(false);
+    // Queued: the launcher finishes closing before the event loop ends.
+    QObject::connect(&launcher, &TFrmVanta::Closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }

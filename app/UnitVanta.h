@@ -59,6 +59,10 @@ public:
     QList<QPixmap> ImageListLanguage;
     QMenu* PopupMenuLanguage = nullptr;
 
+signals:
+    // The launcher has closed for good: the program ends.
+    void Closed();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -74,3 +78,8 @@ private:
 
     bool closed_ = false;
 };
+
+// The program ends when the launcher closes, and only then. Qt's own rule (end when the last
+// visible window closes) would end it whenever a dialog or message box closes while the launcher
+// is hidden behind a work window.
+void EndProgramWithLauncher(TFrmVanta& launcher);

@@ -1,6 +1,7 @@
 #include "cut/UnitSelva.h"
 
 #include "app/OptionsFile.h"
+#include "chrome/FormShadow.h"
 #include "chrome/Skin.h"
 #include "chrome/TitleStrip.h"
 #include "cut/PlayerScreen.h"
@@ -90,6 +91,7 @@ TFrmSelva::TFrmSelva(QWidget* parent) : QDialog(parent, Qt::Window | Qt::Framele
     CreateControls();
     ConnectHandlers();
     FormCreate();
+    AttachShadow(this);
 }
 
 TFrmSelva::~TFrmSelva() {

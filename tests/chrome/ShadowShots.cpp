@@ -75,6 +75,9 @@ int main(int argc, char** argv) {
     outputFolder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(outputFolder);
     RegisterProgramFonts();
+    // A compositing manager started just before may not own its selection yet.
+    if (expected == QLatin1String("shadow"))
+        QTest::qWaitFor([] { return ReadDesktopFacts().Compositing; }, 10000);
     std::printf("platform %s, shadows %s\n", qPrintable(QGuiApplication::platformName()),
                 ShadowsSupported() ? "supported" : "not supported");
     if (!expected.isEmpty() && ShadowsSupported() != (expected == QLatin1String("shadow"))) {

@@ -9,7 +9,6 @@ out=$2
 screen="-screen 0 1280x800x24"
 xvfb-run -a -s "$screen" sh -c '
   xcompmgr & manager=$!
-  sleep 2
   status=0
   "$1" "$2/composed" shadow || status=$?
   kill $manager

@@ -1,6 +1,7 @@
 #include "app/UnitVanta.h"
 
 #include "app/OptionsFile.h"
+#include "chrome/FormShadow.h"
 #include "chrome/Skin.h"
 #include "chrome/TitleStrip.h"
 #include "cut/UnitSelva.h"
@@ -99,6 +100,7 @@ void TFrmVanta::ConnectHandlers() {
 
 void TFrmVanta::FormCreate() {
     ProgramFolder(); // computed and kept on first use
+    AttachShadow(this);
     LanguageNames.clear();
     ImageListLanguage.clear();
     DrawSkin(this, ImageBk, SkinFace(devicePixelRatioF()));

@@ -1,6 +1,8 @@
 #include "cut/UnitSelva.h"
 
 #include "app/OptionsFile.h"
+#include "chrome/DisabledLook.h"
+#include "chrome/FormShadow.h"
 #include "chrome/Skin.h"
 #include "chrome/TitleStrip.h"
 #include "cut/PlayerScreen.h"
@@ -90,6 +92,7 @@ TFrmSelva::TFrmSelva(QWidget* parent) : QDialog(parent, Qt::Window | Qt::Framele
     CreateControls();
     ConnectHandlers();
     FormCreate();
+    AttachShadow(this);
 }
 
 TFrmSelva::~TFrmSelva() {
@@ -301,9 +304,7 @@ void TFrmSelva::InitWindow() {
     DrawSkin(this, ImageBk, SkinFace(devicePixelRatioF()));
     ResetPreview();
     TrackBarPos->SetSelColor(kFrame);
-    // Disabled buttons look like enabled ones.
-    for (TBitmapButton* button : BitmapButtons())
-        button->SetDisabledPicture(button->NormalPicture());
+    ShowNormalPictureWhenDisabled(BitmapButtons());
     PanelProcess->hide();
     TrackBarA->SetPosition(TrackBarA->Max() / 2);
     BtnTaskPause->setText(Msg(MS_BtnPause));

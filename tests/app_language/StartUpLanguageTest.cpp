@@ -140,6 +140,21 @@ TEST_F(LanguageTest, ChineseChosenInTheLauncherReachesTheNextCutWindow) {
     });
 }
 
+TEST_F(LanguageTest, ALongerLabelTextFromALanguageFileShowsWhole) {
+    const QString longer = "Third step: begin cutting now";
+    WriteFile("Languages/Lug.idx", "Test\n");
+    WriteFile("Languages/Test.isl", "[FrmSelva]\nLabelStep3.Caption=" + longer.toUtf8() + "\n");
+    SaveLanguage("Test");
+    auto launcher = CreateLauncher();
+
+    RunCutWindow(*launcher, [&](QDialog& window) {
+        TLabel* step = Control<TLabel>(window, "LabelStep3");
+        EXPECT_EQ(step->text(), longer);
+        EXPECT_GE(step->width(), step->fontMetrics().horizontalAdvance(longer)) << "the text is cut off";
+        EXPECT_EQ(step->x(), 94) << "it grows to the right";
+    });
+}
+
 TEST_F(LanguageTest, MissingMessageFallsBackToItsEnglishDefault) {
     WriteFile("Languages/Lug.idx", "Test\n");
     WriteFile("Languages/Test.isl", "[Messages]\nMS_Info=Notice\n");

@@ -108,6 +108,11 @@ void TFrmVanta::FormCreate() {
     const QString saved = CurrentLanguage();
     SetCurrentLanguage(QString());
     ApplyLanguage(saved);
+    // No listed language: the built-in English texts rather than empty messages and title.
+    if (CurrentLanguage().isEmpty()) {
+        LoadDefaultMessages();
+        SetTitleAndFonts(QString());
+    }
     CentreOnScreen();
 }
 
@@ -185,7 +190,9 @@ void TFrmVanta::FormClose() {
         return;
     closed_ = true;
     LanguageNames.clear();
-    WriteLanguageOption(CurrentLanguage()); // a failed write does not keep the program running
+    // An empty name would keep every later start from applying a language, even once the
+    // pack is back. A failed write does not keep the program running.
+    WriteLanguageOption(CurrentLanguage().isEmpty() ? QStringLiteral("English") : CurrentLanguage());
 }
 
 void TFrmVanta::closeEvent(QCloseEvent* event) {

@@ -110,6 +110,11 @@ void TFrmVanta::FormCreate() {
     const QString saved = CurrentLanguage();
     SetCurrentLanguage(QString());
     ApplyLanguage(saved);
+    // No listed language: the built-in English texts rather than empty messages and title.
+    if (CurrentLanguage().isEmpty()) {
+        LoadDefaultMessages();
+        SetTitleAndFonts(QString());
+    }
     CentreOnScreen();
 }
 
@@ -187,7 +192,9 @@ void TFrmVanta::FormClose() {
         return;
     closed_ = true;
     LanguageNames.clear();
-    WriteLanguageOption(CurrentLanguage()); // a failed write does not keep the program running
+    // An empty name would keep every later start from applying a language, even once the
+    // pack is back. A failed write does not keep the program running.
+    WriteLanguageOption(CurrentLanguage().isEmpty() ? QStringLiteral("English") : CurrentLanguage());
     emit Closed();
 }
 

@@ -9,6 +9,7 @@
 #include "cut/PlayerScreen.h"
 #include "cut/TrackGuard.h"
 #include "lang/MessageTable.h"
+#include "lang/OpenDialogTexts.h"
 #include "media/UnitSelvaFunction.h"
 #include "widgets/BitmapButton.h"
 #include "widgets/FlatPanel.h"
@@ -136,7 +137,8 @@ void TFrmSelva::BtnOpenClick() {
     }
     TOpenFileRequest request;
     request.StartFolder = OpenDialogVideo.InitialDir;
-    request.Filter = OpenDialogVideo.Filter;
+    request.Caption = OpenDialogVideo.Texts->Title();
+    request.Filter = OpenDialogVideo.Texts->DialogFilter();
     const QStringList files = GetOpenFileNames(this, request);
     if (files.isEmpty())
         return;

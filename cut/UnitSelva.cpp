@@ -9,6 +9,7 @@
 #include "cut/UnitSelvaQuery.h"
 #include "lang/Language.h"
 #include "lang/MessageTable.h"
+#include "lang/OpenDialogTexts.h"
 #include "media/UnitSelvaFunction.h"
 #include "resources/Pictures.h"
 #include "widgets/BitmapButton.h"
@@ -128,10 +129,11 @@ void TFrmSelva::CreateControls() {
     TimerDisPic = new QTimer(this);
     TimerDisPic->setObjectName(QStringLiteral("TimerDisPic"));
     TimerDisPic->setInterval(300);
-    OpenDialogVideo.Filter = QStringLiteral(
-        "Video files (*.3GP *.ASF *.AVI *.AVM *.AVS *.DAT *.FLV *.MKV *.MOV *.MP4 *.MPEG *.MPG *.NSV *.OGM "
-        "*.RM *.RMVB *.TP *.TS *.VOB *.WMV *.3gp *.asf *.avi *.avm *.avs *.dat *.flv *.mkv *.mov *.mp4 "
-        "*.mpeg *.mpg *.nsv *.ogm *.rm *.rmvb *.tp *.ts *.vob *.wmv);;All Files (*)");
+    OpenDialogVideo.Texts = new TOpenDialogTexts(
+        QStringLiteral("OpenDialogVideo"),
+        QStringLiteral("Video files|*.3GP;*.ASF;*.AVI;*.AVM;*.AVS;*.DAT;*.FLV;*.MKV;*.MOV;*.MP4;*.MPEG;*.MPG;"
+                       "*.NSV;*.OGM;*.RM;*.RMVB;*.TP;*.TS;*.VOB;*.WMV;|All Files|*.*"),
+        this);
 }
 
 void TFrmSelva::CreateListSide() {

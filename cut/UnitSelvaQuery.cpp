@@ -152,7 +152,7 @@ void TFrmSelvaQuery::AddSeparator(const char* name, int top) {
 }
 
 void TFrmSelvaQuery::FormCreate() {
-    LastWidth = 0;
+    WasSetUp = false;
     ApplyWindowLanguage(this, QStringList());
     // The radio buttons fit their text, in the language's words and font.
     RBtnSelva->adjustSize();
@@ -190,8 +190,7 @@ TCutChoices TFrmSelvaQuery::Choices(int width, int height) const {
 void TFrmSelvaQuery::InitProfile(const QString& formatName, const QString& folder, int width, int height,
                                  int frameRate) {
     // The same source again: everything stays as the user left it, cancelled edits included.
-    // (A dialog never set up is always set up, even for a source without a known size.)
-    if (LastWidth != 0 && formatName == LastFormatName && width == LastWidth && height == LastHeight &&
+    if (WasSetUp && formatName == LastFormatName && width == LastWidth && height == LastHeight &&
         frameRate == LastFrameRate)
         return;
 
@@ -201,7 +200,7 @@ void TFrmSelvaQuery::InitProfile(const QString& formatName, const QString& folde
     (fastCutAllowed ? RBtnSelva : RBtnRecode)->setChecked(true);
     RBtnSelvaClick();
 
-    if (LastWidth == 0) {
+    if (!WasSetUp) {
         if (!folder.isEmpty())
             EditPath->setText(folder);
         Profile.Format = kMp4;
@@ -217,6 +216,7 @@ void TFrmSelvaQuery::InitProfile(const QString& formatName, const QString& folde
     Profile.FrameSize = FrameSizeText(width, height);
     ShowProfile();
 
+    WasSetUp = true;
     LastFormatName = formatName;
     LastWidth = width;
     LastHeight = height;

@@ -4,10 +4,12 @@
 //
 //   shadow_shots <output folder> [shadow|none]
 //
-// It writes launcher.png and cut.png and prints, for each window, whether it has a shadow and the
-// colour of the desktop just outside its left edge and far away. It ends with 1 when the fringe is
-// not what this desktop should show (a soft blue fringe where shadows are supported, the untouched
-// desktop where they are not), or when the desktop was not judged as the second argument says.
+// It writes launcher.png and cut.png and prints, for each window, whether it has a shadow, the
+// colour of the desktop just outside its left edge and far away, and which window the X server
+// puts under the mouse on the fringe. It ends with 1 when the fringe is not what this desktop
+// should show (a soft blue fringe where shadows are supported, the untouched desktop where they
+// are not), when the mouse on the fringe is not over the desktop below the shadow, or when the
+// desktop was not judged as the second argument says.
 #include "app/Fonts.h"
 #include "app/UnitVanta.h"
 #include "chrome/FormShadow.h"
@@ -22,7 +24,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -30,6 +36,20 @@ const QColor kDesktop(236, 238, 240);
 
 QString outputFolder;
 bool fringeAsExpected = true;
+QWidget* desktop = nullptr;
+
+// The top-level window that gets the mouse at this point of the screen, as the X server routes it.
+xcb_window_t WindowUnderMouse(QPoint at) {
+    xcb_connection_t* connection =
+        qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    xcb_warp_pointer(connection, XCB_NONE, root, 0, 0, 0, 0, int16_t(at.x()), int16_t(at.y()));
+    xcb_query_pointer_reply_t* reply =
+        xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr);
+    const xcb_window_t child = reply ? reply->child : XCB_NONE;
+    std::free(reply);
+    return child;
+}
 
 void Settle() {
     for (int i = 0; i < 10; ++i) {
@@ -60,6 +80,14 @@ void Shoot(QWidget& window, const char* name) {
         std::printf("%s: not the expected desktop around the window\n", name);
         fringeAsExpected = false;
     }
+    // The shadow lets the mouse through to what lies below it; the window itself takes it.
+    const bool fringeReachesDesktop = WindowUnderMouse({place.left() - 4, middle}) == desktop->winId();
+    const bool windowTakesMouse = WindowUnderMouse(place.center()) == window.winId();
+    std::printf("%s: the mouse on the fringe is over the %s, on the window over the %s\n", name,
+                fringeReachesDesktop ? "desktop" : "shadow or another window",
+                windowTakesMouse ? "window" : "shadow or another window");
+    if (!fringeReachesDesktop || !windowTakesMouse)
+        fringeAsExpected = false;
 }
 
 } // namespace
@@ -77,7 +105,7 @@ int main(int argc, char** argv) {
     RegisterProgramFonts();
     // A compositing manager started just before may not own its selection yet.
     if (expected == QLatin1String("shadow"))
-        QTest::qWaitFor([] { return ReadDesktopFacts().Compositing; }, 10000);
+        (void)QTest::qWaitFor([] { return ReadDesktopFacts().Compositing; }, 10000);
     std::printf("platform %s, shadows %s\n", qPrintable(QGuiApplication::platformName()),
                 ShadowsSupported() ? "supported" : "not supported");
     if (!expected.isEmpty() && ShadowsSupported() != (expected == QLatin1String("shadow"))) {
@@ -88,13 +116,14 @@ int main(int argc, char** argv) {
     QTemporaryDir programFolder;
     SetProgramFolder(programFolder.path() + "/");
 
-    QWidget desktop(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint);
-    desktop.setGeometry(QGuiApplication::primaryScreen()->geometry());
-    QPalette light = desktop.palette();
+    QWidget lightDesktop(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint);
+    desktop = &lightDesktop;
+    lightDesktop.setGeometry(QGuiApplication::primaryScreen()->geometry());
+    QPalette light = lightDesktop.palette();
     light.setColor(QPalette::Window, kDesktop);
-    desktop.setPalette(light);
-    desktop.setAutoFillBackground(true);
-    desktop.show();
+    lightDesktop.setPalette(light);
+    lightDesktop.setAutoFillBackground(true);
+    lightDesktop.show();
     Settle();
 
     TFrmVanta launcher;

@@ -7,6 +7,7 @@
 #include "cut/UnitSelvaQuery.h"
 #include "lang/Language.h"
 #include "lang/MessageTable.h"
+#include "media/DesktopOpen.h"
 #include "media/UnitSelvaFunction.h"
 #include "resources/Pictures.h"
 #include "widgets/BitmapButton.h"
@@ -369,7 +370,7 @@ QString TFrmSelva::HelpPage() const {
 }
 
 void TFrmSelva::BtnHelpClick() {
-    OpenWithDesktop(HelpPage());
+    OpenWithDesktopOrSay(HelpPage());
 }
 
 bool TFrmSelva::eventFilter(QObject* watched, QEvent* event) {

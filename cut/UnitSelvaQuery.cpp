@@ -2,6 +2,7 @@
 
 #include "lang/Language.h"
 #include "lang/MessageTable.h"
+#include "media/DesktopOpen.h"
 #include "media/UnitMyEncode.h"
 #include "widgets/ButtonEdit.h"
 #include "widgets/Seams.h"
@@ -254,7 +255,7 @@ void TFrmSelvaQuery::EditPathButtonClick() {
 void TFrmSelvaQuery::BtnOpenClick() {
     const QString folder = EditPath->text().trimmed();
     if (IsExistingFolder(folder))
-        OpenWithDesktop(folder);
+        OpenWithDesktopOrSay(folder);
     else
         ShowMessage(Msg(MS_PathNotExist), Msg(MS_Info), TMsgIcon::Information);
 }

@@ -8,6 +8,7 @@ packages=(
   libsdl2-dev
   libgtest-dev libgmock-dev
   ffmpeg xvfb xauth imagemagick fonts-wqy-microhei fonts-wine
+  qt6-translations-l10n
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -118,13 +118,15 @@ void TFrmVanta::FormCreate() {
     CentreOnScreen();
 }
 
+QString TFrmVanta::ProgramTitle(const QString& languageName) {
+    return languageName == QLatin1String("Chinese") ? QStringLiteral("Aurel视频剪切合并")
+                                                    : QStringLiteral("Orvia Cutter Joiner");
+}
+
 void TFrmVanta::SetTitleAndFonts(const QString& languageName) {
     const bool chinese = languageName == QLatin1String("Chinese");
-    const QString title =
-        chinese ? QStringLiteral("Aurel视频剪切合并") : QStringLiteral("Orvia Cutter Joiner");
+    const QString title = ProgramTitle(languageName);
     const QString family = chinese ? QStringLiteral("微软雅黑") : QStringLiteral("Tahoma");
-    // The taskbar's text; the launcher's own caption is the language file's to set.
-    QApplication::setApplicationDisplayName(title);
 
     QFont launcherFont = font();
     launcherFont.setFamily(family);

@@ -30,8 +30,10 @@ public:
     // Makes a listed language current: messages, the launcher's texts, flag, title and fonts.
     // An unlisted name, or the current one, changes nothing.
     void ApplyLanguage(const QString& name);
-    // The launcher's part of applying a language: application title, fonts, hint line.
+    // The launcher's part of applying a language: title line, fonts, hint line.
     void SetTitleAndFonts(const QString& languageName);
+    // The program's name in a language: the launcher's title and window caption.
+    static QString ProgramTitle(const QString& languageName);
 
     void FormCreate();
     void FormClose();

@@ -10,6 +10,7 @@
 #include "lang/Language.h"
 #include "lang/MessageTable.h"
 #include "lang/OpenDialogTexts.h"
+#include "media/DesktopOpen.h"
 #include "media/UnitSelvaFunction.h"
 #include "resources/Pictures.h"
 #include "widgets/BitmapButton.h"
@@ -372,7 +373,7 @@ QString TFrmSelva::HelpPage() const {
 }
 
 void TFrmSelva::BtnHelpClick() {
-    OpenWithDesktop(HelpPage());
+    OpenWithDesktopOrSay(HelpPage());
 }
 
 bool TFrmSelva::eventFilter(QObject* watched, QEvent* event) {

@@ -2,8 +2,10 @@
 
 #include "lang/Language.h"
 #include "lang/MessageTable.h"
+#include "media/DesktopOpen.h"
 #include "media/UnitMyEncode.h"
 #include "widgets/ButtonEdit.h"
+#include "widgets/FitFont.h"
 #include "widgets/Seams.h"
 #include "widgets/Separator.h"
 
@@ -228,8 +230,11 @@ void TFrmSelvaQuery::ShowProfile() {
     EditFormat->setText(summary.FormatLine);
     EditVideo->setText(summary.VideoLine);
     EditAudio->setText(summary.AudioLine);
-    for (QLineEdit* line : {EditFormat, EditVideo, EditAudio})
-        line->setCursorPosition(0); // a long line shows its beginning
+    // A line the user only reads cannot be scrolled: a long one takes a smaller size instead.
+    for (QLineEdit* line : {EditFormat, EditVideo, EditAudio}) {
+        FitFontToRoom(line, {line->text()}, TextRoom(*line));
+        line->setCursorPosition(0);
+    }
 }
 
 void TFrmSelvaQuery::RBtnSelvaClick() {
@@ -254,7 +259,7 @@ void TFrmSelvaQuery::EditPathButtonClick() {
 void TFrmSelvaQuery::BtnOpenClick() {
     const QString folder = EditPath->text().trimmed();
     if (IsExistingFolder(folder))
-        OpenWithDesktop(folder);
+        OpenWithDesktopOrSay(folder);
     else
         ShowMessage(Msg(MS_PathNotExist), Msg(MS_Info), TMsgIcon::Information);
 }

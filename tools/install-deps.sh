@@ -8,6 +8,7 @@ packages=(
   libsdl2-dev libxcb1-dev
   libgtest-dev libgmock-dev
   ffmpeg xvfb xauth xcompmgr imagemagick fonts-wqy-microhei fonts-wine
+  qt6-translations-l10n
 )
 missing=()
 for p in "${packages[@]}"; do

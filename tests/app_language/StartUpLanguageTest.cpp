@@ -32,7 +32,7 @@ TEST_F(LanguageTest, SavedChineseStartsInChinese) {
 
     EXPECT_EQ(CurrentLanguage(), "Chinese");
     EXPECT_EQ(launcher->LabelTitle->text(), "Aurel视频剪切合并 2.1.0.0");
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Aurel视频剪切合并");
+    EXPECT_EQ(launcher->windowTitle(), "Aurel视频剪切合并");
     EXPECT_EQ(launcher->BtnCut->text(), "剪切");
     EXPECT_EQ(launcher->BtnJoin->text(), "合并");
     EXPECT_EQ(launcher->Language->toolTip(), "界面语言");

@@ -358,6 +358,16 @@ TEST_F(SelvaQueryTest, OpenShowsAnExistingFolderOnTheDesktop) {
     EXPECT_EQ(opened, QStringList{clips});
 }
 
+TEST_F(SelvaQueryTest, OpenSaysSoWhenNothingCanShowTheFolder) {
+    SetDesktopHandler([](const QString&) { return false; });
+    seams.RecordMessages();
+    QString folder = clips;
+    Run(kMp4Source, 640, 480, 25, folder, [](QDialog& dialog) { Click(dialog, "BtnOpen"); });
+    ASSERT_EQ(seams.messages.size(), 1u);
+    EXPECT_EQ(seams.messages[0].Caption, "Error");
+    EXPECT_EQ(seams.messages[0].Text, "There is no program on this system that can open \"" + clips + "\".");
+}
+
 TEST_F(SelvaQueryTest, DestroyingTheDialogReleasesTheEncodingSettingsDialog) {
     QString folder = clips;
     Run("rm", 640, 480, 25, folder, [](QDialog& dialog) {

@@ -27,9 +27,10 @@ QStringList ChineseFontSubstitutes() {
 }
 
 QStringList TahomaFontFiles() {
-    // Where Debian's fonts-wine puts them.
-    return {QStringLiteral("/usr/share/wine/fonts/tahoma.ttf"),
-            QStringLiteral("/usr/share/wine/fonts/tahomabd.ttf")};
+    // Where Debian's fonts-wine puts it. Its bold file is left out: it draws the letters with
+    // the regular strokes, only spaced wider, so bold titles would look regular. With the regular
+    // face alone, bold texts are drawn by thickening it.
+    return {QStringLiteral("/usr/share/wine/fonts/tahoma.ttf")};
 }
 
 void RegisterProgramFonts() {

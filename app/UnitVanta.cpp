@@ -1,6 +1,7 @@
 #include "app/UnitVanta.h"
 
 #include "app/OptionsFile.h"
+#include "chrome/FormShadow.h"
 #include "chrome/Skin.h"
 #include "chrome/TitleStrip.h"
 #include "cut/UnitSelva.h"
@@ -99,6 +100,7 @@ void TFrmVanta::ConnectHandlers() {
 
 void TFrmVanta::FormCreate() {
     ProgramFolder(); // computed and kept on first use
+    AttachShadow(this);
     LanguageNames.clear();
     ImageListLanguage.clear();
     DrawSkin(this, ImageBk, SkinFace(devicePixelRatioF()));
@@ -108,16 +110,23 @@ void TFrmVanta::FormCreate() {
     const QString saved = CurrentLanguage();
     SetCurrentLanguage(QString());
     ApplyLanguage(saved);
+    // No listed language: the built-in English texts rather than empty messages and title.
+    if (CurrentLanguage().isEmpty()) {
+        LoadDefaultMessages();
+        SetTitleAndFonts(QString());
+    }
     CentreOnScreen();
+}
+
+QString TFrmVanta::ProgramTitle(const QString& languageName) {
+    return languageName == QLatin1String("Chinese") ? QStringLiteral("Aurel视频剪切合并")
+                                                    : QStringLiteral("Orvia Cutter Joiner");
 }
 
 void TFrmVanta::SetTitleAndFonts(const QString& languageName) {
     const bool chinese = languageName == QLatin1String("Chinese");
-    const QString title =
-        chinese ? QStringLiteral("Aurel视频剪切合并") : QStringLiteral("Orvia Cutter Joiner");
+    const QString title = ProgramTitle(languageName);
     const QString family = chinese ? QStringLiteral("微软雅黑") : QStringLiteral("Tahoma");
-    // The taskbar's text; the launcher's own caption is the language file's to set.
-    QApplication::setApplicationDisplayName(title);
 
     QFont launcherFont = font();
     launcherFont.setFamily(family);
@@ -185,10 +194,19 @@ void TFrmVanta::FormClose() {
         return;
     closed_ = true;
     LanguageNames.clear();
-    WriteLanguageOption(CurrentLanguage()); // a failed write does not keep the program running
+    // An empty name would keep every later start from applying a language, even once the
+    // pack is back. A failed write does not keep the program running.
+    WriteLanguageOption(CurrentLanguage().isEmpty() ? QStringLiteral("English") : CurrentLanguage());
+    emit Closed();
 }
 
 void TFrmVanta::closeEvent(QCloseEvent* event) {
     FormClose();
     event->accept();
+}
+
+void EndProgramWithLauncher(TFrmVanta& launcher) {
+    QApplication::setQuitOnLastWindowClosed(false);
+    // Queued: the launcher finishes closing before the event loop ends.
+    QObject::connect(&launcher, &TFrmVanta::Closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }

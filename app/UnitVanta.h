@@ -30,8 +30,10 @@ public:
     // Makes a listed language current: messages, the launcher's texts, flag, title and fonts.
     // An unlisted name, or the current one, changes nothing.
     void ApplyLanguage(const QString& name);
-    // The launcher's part of applying a language: application title, fonts, hint line.
+    // The launcher's part of applying a language: title line, fonts, hint line.
     void SetTitleAndFonts(const QString& languageName);
+    // The program's name in a language: the launcher's title and window caption.
+    static QString ProgramTitle(const QString& languageName);
 
     void FormCreate();
     void FormClose();
@@ -59,6 +61,10 @@ public:
     QList<QPixmap> ImageListLanguage;
     QMenu* PopupMenuLanguage = nullptr;
 
+signals:
+    // The launcher has closed for good: the program ends.
+    void Closed();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -74,3 +80,8 @@ private:
 
     bool closed_ = false;
 };
+
+// The program ends when the launcher closes, and only then. Qt's own rule (end when the last
+// visible window closes) would end it whenever a dialog or message box closes while the launcher
+// is hidden behind a work window.
+void EndProgramWithLauncher(TFrmVanta& launcher);

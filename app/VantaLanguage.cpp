@@ -2,6 +2,7 @@
 // file, each with its flag, and applying the one the user picks.
 #include "app/UnitVanta.h"
 
+#include "app/QtTranslations.h"
 #include "lang/Language.h"
 #include "widgets/Label.h"
 
@@ -111,6 +112,10 @@ void TFrmVanta::ApplyLanguage(const QString& name) {
     SetCurrentLanguage(name);
     const QString path = LanguageFilePath(name);
     LoadMessageTable(path);
+    UseQtTranslations(name);
+    // The taskbar's text, unless the language file names the launcher otherwise. Not the
+    // application's display name: the desktop would append that to every window's caption.
+    setWindowTitle(ProgramTitle(name));
     ApplyLanguageToForm(this, path);
     ShowFlag(int(index));
     SetTitleAndFonts(name);

@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
     SetProgramFolder(ComputeProgramFolder());
     // Every message stays empty until the launcher applies a language.
     TFrmVanta launcher;
+    EndProgramWithLauncher(launcher);
     launcher.show();
     return app.exec();
 }

@@ -9,6 +9,7 @@
 #include "cut/PlayerScreen.h"
 #include "cut/TrackGuard.h"
 #include "lang/MessageTable.h"
+#include "lang/OpenDialogTexts.h"
 #include "media/UnitSelvaFunction.h"
 #include "widgets/BitmapButton.h"
 #include "widgets/FlatPanel.h"
@@ -136,7 +137,8 @@ void TFrmSelva::BtnOpenClick() {
     }
     TOpenFileRequest request;
     request.StartFolder = OpenDialogVideo.InitialDir;
-    request.Filter = OpenDialogVideo.Filter;
+    request.Caption = OpenDialogVideo.Texts->Title();
+    request.Filter = OpenDialogVideo.Texts->DialogFilter();
     const QStringList files = GetOpenFileNames(this, request);
     if (files.isEmpty())
         return;
@@ -183,7 +185,9 @@ void TFrmSelva::FFPlayerPosition2(int64_t pts, int64_t bytes) {
     if ((pts < 0 && bytes < 0) || MediaLength <= 0)
         return;
     FFPlayer.Tag = 0;
-    lastReportBytes_ = bytes;
+    // The set buttons take the last offset reported; a report with a time only has none.
+    if (bytes >= 0)
+        lastReportBytes_ = bytes;
     const int64_t position = ByteMode ? bytes : pts;
     LabelVideoLenInfo->SetText(PositionText(position) + QStringLiteral(" / ") + PositionText(MediaLength));
     // A report that has only the other unit has no place on the bar and no time for a tag.
@@ -218,11 +222,12 @@ void TFrmSelva::TrackBarPosChange() {
 }
 
 void TFrmSelva::SeekPreview(int64_t time) {
-    const int64_t before = FFPlayer.CurrentPTS();
+    // In byte mode the target is a byte offset, so it is compared with the shown picture's offset.
+    const int64_t before = CurrentPosition();
     if (time == before)
         return;
     // A seek request may be dropped while the player is busy; ask again, three times at most.
-    for (int attempt = 0; attempt < 3 && FFPlayer.CurrentPTS() == before; ++attempt)
+    for (int attempt = 0; attempt < 3 && CurrentPosition() == before; ++attempt)
         FFPlayer.Seek(ByteMode ? kSeekByByte : kSeekByTime, false, time);
 }
 

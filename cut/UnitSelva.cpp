@@ -1,12 +1,16 @@
 #include "cut/UnitSelva.h"
 
 #include "app/OptionsFile.h"
+#include "chrome/DisabledLook.h"
+#include "chrome/FormShadow.h"
 #include "chrome/Skin.h"
 #include "chrome/TitleStrip.h"
 #include "cut/PlayerScreen.h"
 #include "cut/UnitSelvaQuery.h"
 #include "lang/Language.h"
 #include "lang/MessageTable.h"
+#include "lang/OpenDialogTexts.h"
+#include "media/DesktopOpen.h"
 #include "media/UnitSelvaFunction.h"
 #include "resources/Pictures.h"
 #include "widgets/BitmapButton.h"
@@ -90,6 +94,7 @@ TFrmSelva::TFrmSelva(QWidget* parent) : QDialog(parent, Qt::Window | Qt::Framele
     CreateControls();
     ConnectHandlers();
     FormCreate();
+    AttachShadow(this);
 }
 
 TFrmSelva::~TFrmSelva() {
@@ -125,10 +130,11 @@ void TFrmSelva::CreateControls() {
     TimerDisPic = new QTimer(this);
     TimerDisPic->setObjectName(QStringLiteral("TimerDisPic"));
     TimerDisPic->setInterval(300);
-    OpenDialogVideo.Filter = QStringLiteral(
-        "Video files (*.3GP *.ASF *.AVI *.AVM *.AVS *.DAT *.FLV *.MKV *.MOV *.MP4 *.MPEG *.MPG *.NSV *.OGM "
-        "*.RM *.RMVB *.TP *.TS *.VOB *.WMV *.3gp *.asf *.avi *.avm *.avs *.dat *.flv *.mkv *.mov *.mp4 "
-        "*.mpeg *.mpg *.nsv *.ogm *.rm *.rmvb *.tp *.ts *.vob *.wmv);;All Files (*)");
+    OpenDialogVideo.Texts = new TOpenDialogTexts(
+        QStringLiteral("OpenDialogVideo"),
+        QStringLiteral("Video files|*.3GP;*.ASF;*.AVI;*.AVM;*.AVS;*.DAT;*.FLV;*.MKV;*.MOV;*.MP4;*.MPEG;*.MPG;"
+                       "*.NSV;*.OGM;*.RM;*.RMVB;*.TP;*.TS;*.VOB;*.WMV;|All Files|*.*"),
+        this);
 }
 
 void TFrmSelva::CreateListSide() {
@@ -301,9 +307,7 @@ void TFrmSelva::InitWindow() {
     DrawSkin(this, ImageBk, SkinFace(devicePixelRatioF()));
     ResetPreview();
     TrackBarPos->SetSelColor(kFrame);
-    // Disabled buttons look like enabled ones.
-    for (TBitmapButton* button : BitmapButtons())
-        button->SetDisabledPicture(button->NormalPicture());
+    ShowNormalPictureWhenDisabled(BitmapButtons());
     PanelProcess->hide();
     TrackBarA->SetPosition(TrackBarA->Max() / 2);
     BtnTaskPause->setText(Msg(MS_BtnPause));
@@ -369,7 +373,7 @@ QString TFrmSelva::HelpPage() const {
 }
 
 void TFrmSelva::BtnHelpClick() {
-    OpenWithDesktop(HelpPage());
+    OpenWithDesktopOrSay(HelpPage());
 }
 
 bool TFrmSelva::eventFilter(QObject* watched, QEvent* event) {

@@ -25,6 +25,7 @@ class TBitmapButton;
 class TFlatPanel;
 class TGradientBar;
 class TLabel;
+class TOpenDialogTexts;
 class TPlayerScreen;
 class TTrackBar;
 class TFrmSelvaQuery;
@@ -61,7 +62,7 @@ struct TCutTag {
 // What the open-file dialog starts with.
 struct TOpenDialogSettings {
     QString InitialDir;
-    QString Filter;
+    TOpenDialogTexts* Texts = nullptr; // filter and title, which language files may set
 };
 
 class TFrmSelva : public QDialog {

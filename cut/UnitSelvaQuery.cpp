@@ -2,8 +2,10 @@
 
 #include "lang/Language.h"
 #include "lang/MessageTable.h"
+#include "media/DesktopOpen.h"
 #include "media/UnitMyEncode.h"
 #include "widgets/ButtonEdit.h"
+#include "widgets/FitFont.h"
 #include "widgets/Seams.h"
 #include "widgets/Separator.h"
 
@@ -152,7 +154,7 @@ void TFrmSelvaQuery::AddSeparator(const char* name, int top) {
 }
 
 void TFrmSelvaQuery::FormCreate() {
-    LastWidth = 0;
+    WasSetUp = false;
     ApplyWindowLanguage(this, QStringList());
     // The radio buttons fit their text, in the language's words and font.
     RBtnSelva->adjustSize();
@@ -190,8 +192,7 @@ TCutChoices TFrmSelvaQuery::Choices(int width, int height) const {
 void TFrmSelvaQuery::InitProfile(const QString& formatName, const QString& folder, int width, int height,
                                  int frameRate) {
     // The same source again: everything stays as the user left it, cancelled edits included.
-    // (A dialog never set up is always set up, even for a source without a known size.)
-    if (LastWidth != 0 && formatName == LastFormatName && width == LastWidth && height == LastHeight &&
+    if (WasSetUp && formatName == LastFormatName && width == LastWidth && height == LastHeight &&
         frameRate == LastFrameRate)
         return;
 
@@ -201,7 +202,7 @@ void TFrmSelvaQuery::InitProfile(const QString& formatName, const QString& folde
     (fastCutAllowed ? RBtnSelva : RBtnRecode)->setChecked(true);
     RBtnSelvaClick();
 
-    if (LastWidth == 0) {
+    if (!WasSetUp) {
         if (!folder.isEmpty())
             EditPath->setText(folder);
         Profile.Format = kMp4;
@@ -217,6 +218,7 @@ void TFrmSelvaQuery::InitProfile(const QString& formatName, const QString& folde
     Profile.FrameSize = FrameSizeText(width, height);
     ShowProfile();
 
+    WasSetUp = true;
     LastFormatName = formatName;
     LastWidth = width;
     LastHeight = height;
@@ -228,8 +230,11 @@ void TFrmSelvaQuery::ShowProfile() {
     EditFormat->setText(summary.FormatLine);
     EditVideo->setText(summary.VideoLine);
     EditAudio->setText(summary.AudioLine);
-    for (QLineEdit* line : {EditFormat, EditVideo, EditAudio})
-        line->setCursorPosition(0); // a long line shows its beginning
+    // A line the user only reads cannot be scrolled: a long one takes a smaller size instead.
+    for (QLineEdit* line : {EditFormat, EditVideo, EditAudio}) {
+        FitFontToRoom(line, {line->text()}, TextRoom(*line));
+        line->setCursorPosition(0);
+    }
 }
 
 void TFrmSelvaQuery::RBtnSelvaClick() {
@@ -254,7 +259,7 @@ void TFrmSelvaQuery::EditPathButtonClick() {
 void TFrmSelvaQuery::BtnOpenClick() {
     const QString folder = EditPath->text().trimmed();
     if (IsExistingFolder(folder))
-        OpenWithDesktop(folder);
+        OpenWithDesktopOrSay(folder);
     else
         ShowMessage(Msg(MS_PathNotExist), Msg(MS_Info), TMsgIcon::Information);
 }

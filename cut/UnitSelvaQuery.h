@@ -42,8 +42,9 @@ public:
                      TCutChoices& choices);
 
     TEncodeProfile Profile;
+    bool WasSetUp = false;  // set up for a source at least once; a sound-only source has width 0
     QString LastFormatName; // container format name of the source last set up for
-    int LastWidth = 0;      // pixels; 0 until the first set-up
+    int LastWidth = 0;      // pixels
     int LastHeight = 0;
     int LastFrameRate = 0; // whole frames per second
 

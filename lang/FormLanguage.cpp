@@ -30,7 +30,9 @@ bool Is(const QString& name, const char* wanted) {
 
 std::optional<QMetaProperty> FindProperty(const QObject* target, const QString& name) {
     const QMetaObject* meta = target->metaObject();
-    for (int i = 0; i < meta->propertyCount(); ++i) {
+    // The most derived class first: a control that redeclares a property (a label that sizes
+    // itself to its text) must get its own setter, not the base class's.
+    for (int i = meta->propertyCount() - 1; i >= 0; --i) {
         const QMetaProperty property = meta->property(i);
         // Renaming a control would lose it for the lines that follow.
         if (property.isWritable() && Is(name, property.name()) && !Is(name, "objectName"))

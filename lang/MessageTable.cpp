@@ -41,6 +41,7 @@ constexpr std::array<TMessageRow, MS_Count> kMessages = {{
     {MS_WizardInfo1, "MS_WizardInfo1", "Please select the mode you want to use"},
     {MS_WizardInfo2, "MS_WizardInfo2", "Cut certain parts of video"},
     {MS_WizardInfo3, "MS_WizardInfo3", "Join multiple video files"},
+    {MS_NoHandler, "MS_NoHandler", "There is no program on this system that can open \"1%\"."},
 }};
 
 constexpr bool RowsFollowTheEnum() {

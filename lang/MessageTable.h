@@ -7,7 +7,7 @@
 enum TMessageId {
     MS_Ok,
     MS_Info,
-    MS_Error,  // the error caption; also the word after the count of failed tasks
+    MS_Error, // the error caption; also the word after the count of failed tasks
     MS_Cancel,
     MS_Len,
     MS_File,
@@ -34,12 +34,13 @@ enum TMessageId {
     MS_WizardInfo1,
     MS_WizardInfo2,
     MS_WizardInfo3,
+    MS_NoHandler, // Help or Open folder when the system has no program for the page or folder
     MS_Count
 };
 
-QString MessageKey(TMessageId id);      // "MS_Ok"
-QString MessageDefault(TMessageId id);  // "Ok"
-const QString& Msg(TMessageId id);      // the current text
+QString MessageKey(TMessageId id);     // "MS_Ok"
+QString MessageDefault(TMessageId id); // "Ok"
+const QString& Msg(TMessageId id);     // the current text
 void SetMessage(TMessageId id, const QString& text);
 // Every message back to its English default (what a language file without "Messages" gives).
 void LoadDefaultMessages();

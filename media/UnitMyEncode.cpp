@@ -246,8 +246,13 @@ void TFrmMyEncode::EditHChange() {
 
 bool TFrmMyEncode::EditProfile(int sourceWidth, int sourceHeight, int sourceFrameRate,
                                TEncodeProfile& profile) {
-    Q_UNUSED(sourceWidth);
-    Q_UNUSED(sourceHeight);
+    // A custom size kept from another source would scale the new one to the old one's size.
+    if (sourceWidth != customSourceWidth_ || sourceHeight != customSourceHeight_) {
+        customWidth_ = 0;
+        customHeight_ = 0;
+        customSourceWidth_ = sourceWidth;
+        customSourceHeight_ = sourceHeight;
+    }
     if (customWidth_ == 0 && customHeight_ == 0)
         ParseFrameSize(profile.FrameSize, customWidth_, customHeight_);
     // The codec lists must be the profile format's even after a cancelled format change.

@@ -68,6 +68,8 @@ private:
     QList<QLabel*> autoSizeLabels_; // sized to their text once the language is applied
     int customWidth_ = 0;           // pixels; the size used when the frame size is "Custom"
     int customHeight_ = 0;
+    int customSourceWidth_ = 0; // pixels; the source the custom size was taken for
+    int customSourceHeight_ = 0;
 };
 
 // The three lines the options dialogs show for a profile.
@@ -79,7 +81,8 @@ struct TProfileSummary {
 
 // Shows the process-wide dialog (created and filled on first use) over profile. True when the
 // user confirmed, with profile replaced; on Cancel or close the profile is unchanged. Of the
-// source values only the frame rate enters the result.
+// source values only the frame rate enters the result; a source of another size makes the custom
+// size be taken anew from the profile.
 bool EditEncodeProfile(int sourceWidth, int sourceHeight, int sourceFrameRate, TEncodeProfile& profile);
 // Destroys the process-wide dialog if it exists; the next EditEncodeProfile makes a new one.
 void ReleaseEncodeDialog();

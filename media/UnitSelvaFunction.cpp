@@ -322,8 +322,9 @@ int VolumeFromSlider(int position) {
 bool BrowseForFolder(const QString& title, const QString& root, QString& folder) {
     if (!QFileInfo(folder).isDir())
         folder.clear();
-    // The picker has no root of its own: it starts at the folder, or at the root without one.
-    const QString start = folder.isEmpty() ? root : folder;
+    // The picker has no root of its own: it starts at the folder, else at the root, else at the
+    // home folder (left to itself it would open in the program's working folder).
+    const QString start = !folder.isEmpty() ? folder : !root.isEmpty() ? root : HomeFolder();
     const QString chosen = GetExistingFolder(QApplication::activeWindow(), title, start);
     if (chosen.isEmpty())
         return false;

@@ -1,5 +1,9 @@
 #include "widgets/FlatComboBox.h"
 
+#include "widgets/FitFont.h"
+
+#include <QAbstractItemModel>
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -12,6 +16,29 @@ constexpr int kArrowWidth = 18; // pixels at the right end that open the list
 TFlatComboBox::TFlatComboBox(QWidget* parent) : QComboBox(parent) {
     setEditable(false);
     ApplyLook();
+    QAbstractItemModel* entries = model();
+    connect(entries, &QAbstractItemModel::rowsInserted, this, &TFlatComboBox::FitFontToEntries);
+    connect(entries, &QAbstractItemModel::rowsRemoved, this, &TFlatComboBox::FitFontToEntries);
+    connect(entries, &QAbstractItemModel::dataChanged, this, &TFlatComboBox::FitFontToEntries);
+    connect(entries, &QAbstractItemModel::modelReset, this, &TFlatComboBox::FitFontToEntries);
+}
+
+void TFlatComboBox::FitFontToEntries() {
+    if (fitting_)
+        return;
+    fitting_ = true;
+    QStringList entries;
+    for (int i = 0; i < count(); ++i)
+        entries << itemText(i);
+    FitFontToRoom(this, entries, TextRoom(*this));
+    fitting_ = false;
+}
+
+void TFlatComboBox::changeEvent(QEvent* event) {
+    QComboBox::changeEvent(event);
+    // The window's font changed (a language applied): fit its new family and size.
+    if (event->type() == QEvent::FontChange)
+        FitFontToEntries();
 }
 
 void TFlatComboBox::SetFrameColor(const QColor& color) {

@@ -1,5 +1,7 @@
 // A drop-down list without typing, drawn flat: white field, a one-pixel frame in its frame
-// colour and a small chevron, and a plain list that shows at most maxVisibleItems rows.
+// colour and a small chevron, and a plain list that shows at most maxVisibleItems rows. Every
+// entry shows whole when chosen: the list takes a smaller font size when its widest entry
+// would not fit (see FitFont.h).
 #pragma once
 
 #include <QColor>
@@ -17,9 +19,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void ApplyLook();
+    void FitFontToEntries();
 
     QColor frameColor_{0x32, 0x98, 0xCC};
+    bool fitting_ = false; // the fit's own font change is no reason to fit again
 };

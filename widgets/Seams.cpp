@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QUrl>
+#include <QWindow>
 
 namespace {
 
@@ -48,13 +49,33 @@ QUrl DesktopUrl(const QString& pathOrUrl) {
     return QUrl::fromLocalFile(QFileInfo(pathOrUrl).absoluteFilePath());
 }
 
+// The window a box or picker belongs to: the modal window on top (a work window or dialog, active
+// or not), else the active window.
+QWidget* OwnerWindow(QWidget* asked) {
+    if (asked)
+        return asked->window();
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
+// Keeps a box or picker above its owner without making it the owner's child: a child would take
+// on the owner's style sheet and paint itself in a dialog's colours.
+void StayAbove(QWidget& window, QWidget* owner) {
+    if (!owner || !owner->windowHandle())
+        return;
+    window.winId(); // makes the window handle
+    window.windowHandle()->setTransientParent(owner->windowHandle());
+}
+
 } // namespace
 
 TMsgResult ShowMessage(const QString& text, const QString& caption, TMsgIcon icon, TMsgButtons buttons) {
     if (Handlers().Message)
         return Handlers().Message(TShownMessage{text, caption, icon, buttons});
 
-    QMessageBox box(BoxIcon(icon), caption, text, QMessageBox::NoButton, QApplication::activeWindow());
+    QMessageBox box(BoxIcon(icon), caption, text);
+    StayAbove(box, OwnerWindow(nullptr));
     if (buttons == TMsgButtons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::Yes);
@@ -85,7 +106,13 @@ QStringList GetOpenFileNames(QWidget* parent, const TOpenFileRequest& request) {
 QString GetExistingFolder(QWidget* parent, const QString& title, const QString& startFolder) {
     if (Handlers().Folder)
         return Handlers().Folder(startFolder);
-    return QFileDialog::getExistingDirectory(parent, title, startFolder, QFileDialog::ShowDirsOnly);
+    QFileDialog picker(nullptr, title, startFolder);
+    picker.setFileMode(QFileDialog::Directory);
+    picker.setOption(QFileDialog::ShowDirsOnly);
+    StayAbove(picker, OwnerWindow(parent));
+    if (picker.exec() != QDialog::Accepted || picker.selectedFiles().isEmpty())
+        return {};
+    return picker.selectedFiles().constFirst();
 }
 
 bool OpenWithDesktop(const QString& pathOrUrl) {

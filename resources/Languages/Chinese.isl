@@ -140,3 +140,4 @@ MS_NeedVideo=请先打开一个视频文件。
 MS_WizardInfo1=请选择您要使用的模式
 MS_WizardInfo2=剪切视频中的某些片段
 MS_WizardInfo3=将多个视频文件合并为一个
+MS_NoHandler=系统中没有能打开“1%”的程序。

@@ -141,3 +141,4 @@ MS_NeedVideo=Please open a video file.
 MS_WizardInfo1=Please select the mode you want to use
 MS_WizardInfo2=Cut certain parts of video
 MS_WizardInfo3=Join multiple video files
+MS_NoHandler=There is no program on this system that can open "1%".

@@ -6,6 +6,8 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,6 +31,38 @@ TEST(ProgramFonts, TahomaIsTheTahomaFaceWhereItIsInstalled) {
         const QFontInfo face(font);
         EXPECT_EQ(face.family(), "Tahoma");
         EXPECT_EQ(face.bold(), bold);
+    }
+}
+
+// Dark pixels of a text drawn black on white.
+int Ink(const QFont& font, const QString& text) {
+    QImage image(QFontMetrics(font).horizontalAdvance(text) + 8, QFontMetrics(font).height() + 8,
+                 QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(4, 4 + QFontMetrics(font).ascent(), text);
+    painter.end();
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ink += qGray(image.pixel(x, y)) < 128;
+    return ink;
+}
+
+// The titles and headings: bold must look bold, not only stand wider.
+TEST(ProgramFonts, BoldTahomaTextsAreDrawnWithThickerStrokes) {
+    RegisterProgramFonts();
+    if (!QFile::exists(TahomaFontFiles().first()) && !QFontDatabase::hasFamily("Tahoma"))
+        GTEST_SKIP() << "no Tahoma-compatible font on this machine (tools/install-deps.sh installs one)";
+    for (const int pixels : {12, 15}) {
+        QFont regular("Tahoma");
+        regular.setPixelSize(pixels);
+        QFont bold = regular;
+        bold.setBold(true);
+        const QString title = "Orvia Cutter Joiner 2.1.0.0";
+        EXPECT_GT(Ink(bold, title), Ink(regular, title) * 5 / 4) << pixels << " px";
     }
 }
 

@@ -10,10 +10,14 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -111,6 +115,7 @@ TEST_F(LanguageTest, PickingALanguageAppliesItAndPickingItAgainReloadsNothing) {
     EXPECT_EQ(CurrentLanguage(), "Chinese");
     EXPECT_EQ(launcher->BtnCut->text(), "剪切");
     EXPECT_EQ(launcher->LabelTitle->text(), "Aurel视频剪切合并 2.1.0.0");
+    EXPECT_EQ(launcher->windowTitle(), "Aurel视频剪切合并"); // at once, not after a restart
     EXPECT_EQ(launcher->LabelWizard->text(), "请选择您要使用的模式");
     EXPECT_EQ(Msg(MS_NeedVideo), "请先打开一个视频文件。");
     EXPECT_EQ(FlagShown(*launcher),
@@ -127,7 +132,7 @@ TEST_F(LanguageTest, PickingALanguageAppliesItAndPickingItAgainReloadsNothing) {
     Item(*launcher, "English")->trigger();
     EXPECT_EQ(launcher->BtnCut->text(), "Cut");
     EXPECT_EQ(launcher->LabelTitle->text(), "Orvia Cutter Joiner 2.1.0.0");
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Orvia Cutter Joiner");
+    EXPECT_EQ(launcher->windowTitle(), "Orvia Cutter Joiner");
     EXPECT_EQ(launcher->LabelTitle->font().family(), "Tahoma");
     EXPECT_EQ(FlagShown(*launcher),
               launcher->ImageListLanguage[0].toImage().convertToFormat(QImage::Format_ARGB32));
@@ -135,6 +140,29 @@ TEST_F(LanguageTest, PickingALanguageAppliesItAndPickingItAgainReloadsNothing) {
     Item(*launcher, "Chinese")->trigger(); // now it is read again
     EXPECT_EQ(launcher->BtnCut->text(), "Reloaded");
     EXPECT_EQ(launcher->LabelWizard->text(), "Reloaded");
+}
+
+// The buttons of a question box and of an error box, as shown.
+QStringList BoxButtonTexts() {
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Ok);
+    return {box.button(QMessageBox::Yes)->text(), box.button(QMessageBox::No)->text(),
+            box.button(QMessageBox::Ok)->text()};
+}
+
+TEST_F(LanguageTest, MessageBoxButtonsSpeakTheChosenLanguage) {
+    if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_zh_CN.qm"))
+        GTEST_SKIP() << "Qt's translations are not installed (tools/install-deps.sh installs them)";
+    InstallShippedPacks();
+    auto launcher = CreateLauncher();
+    EXPECT_EQ(BoxButtonTexts(), QStringList({"&Yes", "&No", "OK"}));
+    Item(*launcher, "Chinese")->trigger();
+    const QStringList chinese = BoxButtonTexts();
+    EXPECT_TRUE(chinese[0].contains(QString::fromUtf8("是"))) << chinese[0].toStdString();
+    EXPECT_TRUE(chinese[1].contains(QString::fromUtf8("否"))) << chinese[1].toStdString();
+    EXPECT_NE(chinese[2], "OK");
+    Item(*launcher, "English")->trigger();
+    EXPECT_EQ(BoxButtonTexts(), QStringList({"&Yes", "&No", "OK"}));
 }
 
 TEST_F(LanguageTest, LauncherSectionSetsItsCaptionAndRunTimeMenuItems) {

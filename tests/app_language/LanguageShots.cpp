@@ -93,7 +93,8 @@ int main(int argc, char** argv) {
     SetModalHandler(nullptr);
 
     TFrmSelvaQuery options;
-    options.InitProfile(QStringLiteral("mov,mp4,m4a,3gp,3g2,mj2"), HomeFolder(), 640, 480, 25);
+    // A large source: the longest video info line.
+    options.InitProfile(QStringLiteral("mov,mp4,m4a,3gp,3g2,mj2"), HomeFolder(), 1920, 1080, 25);
     Shoot(options, "cut-options.png");
     TFrmMyEncode encoding;
     encoding.FillLists(QStringLiteral("MP4 - MP4 Video"));

@@ -32,7 +32,7 @@ TEST_F(LanguageTest, SavedChineseStartsInChinese) {
 
     EXPECT_EQ(CurrentLanguage(), "Chinese");
     EXPECT_EQ(launcher->LabelTitle->text(), "Aurel视频剪切合并 2.1.0.0");
-    EXPECT_EQ(QGuiApplication::applicationDisplayName(), "Aurel视频剪切合并");
+    EXPECT_EQ(launcher->windowTitle(), "Aurel视频剪切合并");
     EXPECT_EQ(launcher->BtnCut->text(), "剪切");
     EXPECT_EQ(launcher->BtnJoin->text(), "合并");
     EXPECT_EQ(launcher->Language->toolTip(), "界面语言");
@@ -54,7 +54,7 @@ TEST_F(LanguageTest, SavedChineseStartsInChinese) {
     EXPECT_EQ(ReadLanguageOption(), "Chinese");
 }
 
-TEST_F(LanguageTest, UnlistedSavedLanguageLeavesEnglishTextsAndSavesAnEmptyName) {
+TEST_F(LanguageTest, UnlistedSavedLanguageGivesTheEnglishTextsAndSavesEnglish) {
     struct TCase {
         const char* Name;
         bool ShipPacks;
@@ -72,20 +72,33 @@ TEST_F(LanguageTest, UnlistedSavedLanguageLeavesEnglishTextsAndSavesAnEmptyName)
         SaveLanguage(c.Saved);
         SetCurrentLanguage(QString());
         ClearMessages();
+        shown.clear();
         auto launcher = CreateLauncher();
 
         EXPECT_EQ(CurrentLanguage(), "");
         EXPECT_EQ(launcher->BtnCut->text(), "Cut");
         EXPECT_EQ(launcher->BtnJoin->text(), "Join");
-        EXPECT_EQ(launcher->LabelTitle->text(), "");
+        EXPECT_EQ(launcher->LabelTitle->text(), "Orvia Cutter Joiner 2.1.0.0");
         EXPECT_EQ(launcher->LabelWizard->text(), "Please select the mode you want to use");
         EnterWidget(launcher->BtnCut);
-        EXPECT_EQ(launcher->LabelWizard->text(), "") << "no message table";
-        EXPECT_EQ(Msg(MS_NeedVideo), "");
+        EXPECT_EQ(launcher->LabelWizard->text(), "Cut certain parts of video");
+        RunCutWindow(*launcher, [](QDialog& window) {
+            Control<QAbstractButton>(window, "BtnAddItem")->click(); // no video is open
+        });
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].Text, "Please open a video file.");
+        EXPECT_EQ(shown[0].Caption, "Information");
 
         launcher->close();
-        // Read back empty, not as the default "English": the key is there with an empty name.
-        EXPECT_EQ(ReadLanguageOption(), "");
+        EXPECT_EQ(ReadLanguageOption(), "English");
+        // Once the pack is back, the next start is in English again.
+        launcher.reset();
+        InstallShippedPacks();
+        SetCurrentLanguage(QString());
+        ClearMessages();
+        launcher = CreateLauncher();
+        EXPECT_EQ(CurrentLanguage(), "English");
+        launcher->close();
     }
 }
 
@@ -137,6 +150,21 @@ TEST_F(LanguageTest, ChineseChosenInTheLauncherReachesTheNextCutWindow) {
         EXPECT_EQ(Control<QWidget>(window, "BtnAddItem")->toolTip(), "添加片段");
         EXPECT_EQ(Control<TLabel>(window, "LabelItems")->text(), "列表中共有 0 个项目，总时长 00:00:00:000");
         EXPECT_EQ(Control<QAbstractButton>(window, "BtnTaskCancel")->text(), "取消");
+    });
+}
+
+TEST_F(LanguageTest, ALongerLabelTextFromALanguageFileShowsWhole) {
+    const QString longer = "Third step: begin cutting now";
+    WriteFile("Languages/Lug.idx", "Test\n");
+    WriteFile("Languages/Test.isl", "[FrmSelva]\nLabelStep3.Caption=" + longer.toUtf8() + "\n");
+    SaveLanguage("Test");
+    auto launcher = CreateLauncher();
+
+    RunCutWindow(*launcher, [&](QDialog& window) {
+        TLabel* step = Control<TLabel>(window, "LabelStep3");
+        EXPECT_EQ(step->text(), longer);
+        EXPECT_GE(step->width(), step->fontMetrics().horizontalAdvance(longer)) << "the text is cut off";
+        EXPECT_EQ(step->x(), 94) << "it grows to the right";
     });
 }
 

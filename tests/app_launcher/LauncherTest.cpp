@@ -2,8 +2,10 @@
 // running the cut window modally and coming back.
 #include "app/OptionsFile.h"
 #include "app/UnitVanta.h"
+#include "cut/UnitSelva.h"
 #include "lang/Language.h"
 #include "lang/MessageTable.h"
+#include "media/UnitMyEncode.h"
 #include "media/UnitSelvaFunction.h"
 #include "widgets/BitmapButton.h"
 #include "widgets/Label.h"
@@ -14,11 +16,15 @@
 #include <QDir>
 #include <QEnterEvent>
 #include <QFile>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -181,6 +187,100 @@ TEST_F(LauncherTest, MinimiseTakesEveryWindowDown) {
     QTest::mouseClick(launcher->BtnSysMinSize, Qt::LeftButton);
     EXPECT_TRUE(launcher->isMinimized());
     EXPECT_TRUE(other.isMinimized());
+}
+
+// One step of a user's walk through modal windows: when the window on top is the one the step
+// waits for, the step acts on it.
+struct TWalkStep {
+    std::function<bool(QWidget* modal)> Ready;
+    std::function<void(QWidget* modal)> Act;
+};
+
+// Runs the program's own event loop with its quit rule and walks the steps; the result of
+// QApplication::exec() and how many steps were taken before it returned.
+std::pair<int, size_t> RunProgramWalk(TFrmVanta& launcher, const std::vector<TWalkStep>& steps) {
+    size_t next = 0;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        if (next >= steps.size())
+            return;
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!steps[next].Ready(modal))
+            return;
+        const TWalkStep& step = steps[next++];
+        // The focus is in another program: no window of ours is active.
+        QApplication::setActiveWindow(nullptr);
+        QTimer::singleShot(0, modal ? static_cast<QObject*>(modal) : &launcher,
+                           [step, modal] { step.Act(modal); });
+    });
+    watcher.start(20);
+    QTimer::singleShot(60000, [] { QCoreApplication::exit(3); }); // a walk that got stuck
+    const int result = QApplication::exec();
+    return {result, next};
+}
+
+template <typename T> bool Is(QWidget* modal) {
+    return qobject_cast<T*>(modal) != nullptr;
+}
+
+TEST_F(LauncherTest, ClosingDialogsAndMessageBoxesKeepsTheProgramRunning) {
+    SetMessageHandler(nullptr); // real message boxes
+    auto launcher = CreateLauncher();
+    EndProgramWithLauncher(*launcher);
+    QStringList boxTexts;
+    QList<QRgb> boxCorners;
+    bool launcherHiddenMeanwhile = false;
+    auto answerBox = [&](QWidget* modal) {
+        auto* box = static_cast<QMessageBox*>(modal);
+        boxTexts << box->text();
+        boxCorners << box->grab().toImage().pixel(3, 3);
+        QTest::keyClick(box, Qt::Key_Return);
+    };
+    auto cutWindow = [](QWidget* modal) { return Is<TFrmSelva>(modal); };
+    auto pressCut = [&](QWidget* modal) {
+        launcherHiddenMeanwhile = !launcher->isVisible();
+        static_cast<TFrmSelva*>(modal)->BtnCut->click();
+    };
+    auto editProfile = [](QWidget*) {
+        TEncodeProfile profile{
+            "MP4 - MP4 Video", ".mp4", "", "Auto", "Auto", "Auto", "", "Auto", "Auto", "1"};
+        EditEncodeProfile(640, 480, 25, profile);
+    };
+    auto encodeDialog = [](QWidget* modal) { return Is<TFrmMyEncode>(modal); };
+    auto messageBox = [](QWidget* modal) { return Is<QMessageBox>(modal); };
+    const std::vector<TWalkStep> steps = {
+        {[](QWidget* modal) { return modal == nullptr; }, [&](QWidget*) { launcher->BtnCut->click(); }},
+        {cutWindow, pressCut},
+        {messageBox, answerBox},
+        {cutWindow, pressCut},
+        {messageBox, answerBox},
+        {cutWindow, editProfile},
+        {encodeDialog, [](QWidget* modal) { modal->findChild<QPushButton*>("BtnOk")->click(); }},
+        {cutWindow, editProfile},
+        // A message box over the dialog, the user working in it, then the dialog's Cancel.
+        {encodeDialog,
+         [](QWidget* modal) {
+             QApplication::setActiveWindow(modal);
+             ShowMessage("Can not open the file.", "Error", TMsgIcon::Error);
+         }},
+        {messageBox, answerBox},
+        {encodeDialog, [](QWidget* modal) { modal->findChild<QPushButton*>("BtnCancel")->click(); }},
+        {cutWindow, [](QWidget* modal) { static_cast<TFrmSelva*>(modal)->BtnSysClose->click(); }},
+        {[&](QWidget* modal) { return modal == nullptr && launcher->isVisible(); },
+         [&](QWidget*) { launcher->BtnSysClose->click(); }},
+    };
+    const auto [result, taken] = RunProgramWalk(*launcher, steps);
+    ReleaseEncodeDialog();
+
+    EXPECT_EQ(taken, steps.size()) << "the program ended after step " << taken;
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(launcherHiddenMeanwhile);
+    EXPECT_EQ(boxTexts, QStringList({"Please open a video file.", "Please open a video file.",
+                                     "Can not open the file."}));
+    // A box over the dialog is painted in the program's own colours, not the dialog's blue-grey.
+    ASSERT_EQ(boxCorners.size(), 3);
+    EXPECT_NE(boxCorners[2] & 0xFFFFFF, 0xDBE4EDu);
+    EXPECT_EQ(boxCorners[2], boxCorners[0]);
 }
 
 } // namespace

@@ -280,9 +280,50 @@ TEST_F(CutEndToEnd, CancelMidJobThenCutAgain) {
     EXPECT_TRUE(window->BtnCut->isEnabled());
     shown.clear();
 
-    // Cut again at once: the stopped job's files keep their names, the new job starts afresh.
+    // Cut again at once: the new job starts afresh, under names the stopped job left free.
     CutAndWait();
-    ExpectExactClips("trip_clip003.mp4", "trip_clip004.mp4", "h264");
+    QStringList names;
+    for (int n = 1; n <= 4; ++n) {
+        const QString name = QString("trip_clip%1.mp4").arg(n, 3, 10, QChar('0'));
+        if (QFile::exists(Out(name)))
+            names << name;
+    }
+    ASSERT_GE(names.size(), 2);
+    ExpectExactClips(names[names.size() - 2], names.last(), "h264");
+    // What the stopped job leaves plays; a clip it never wrote a picture into is not left empty.
+    for (const QString& name : names.mid(0, names.size() - 2)) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_GT(VideoFrames(Out(name)), 0);
+    }
+}
+
+// A download that stopped at 60 %: its index (first in the file) still promises 6 s.
+TEST_F(CutEndToEnd, CutOffSourceFailsAndKeepsWhatItWrote) {
+    const std::string whole =
+        MediaFixture("cut_e2e_indexfirst.mp4",
+                     "-f lavfi -i \"nullsrc=s=160x90:r=25:d=6,geq=lum='16+3*mod(N\\,70)':cb=128:cr=128\" "
+                     "-f lavfi -i \"sine=frequency=440:sample_rate=44100:duration=6\" "
+                     "-c:v libx264 -preset ultrafast -g 25 -pix_fmt yuv420p -c:a aac -movflags +faststart");
+    QFile in(QString::fromStdString(whole));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = in.readAll();
+    const QString cutOff = home.path() + "/stopped.mp4";
+    QFile out(cutOff);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes.left(bytes.size() * 6 / 10));
+    out.close();
+
+    OpenFile(cutOff);
+    EXPECT_EQ(window->MediaLength, 6000 * kMs);
+    window->SetTagTime(1, true, 5800 * kMs);
+    window->SetTagTime(0, true, 1000 * kMs);
+    window->BtnCutClick();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window->BtnTaskCancel->Tag() == 1; }, 120000));
+    EXPECT_EQ(window->LabelOutPut->text(), "Task has been completed (1 Error)");
+    const QString clip = Out("stopped_clip001.mp4");
+    ASSERT_TRUE(QFile::exists(clip));
+    EXPECT_GT(VideoFrames(clip), 10);
+    EXPECT_LT(Duration(clip), 4.0);
 }
 
 // Byte offsets of the video packets of `file` in file order, and which of them are key pictures.

@@ -142,6 +142,15 @@ TEST_F(CutWindowTest, HelpOpensTheGuideOfTheLanguage) {
     EXPECT_EQ(opened[1], ProgramFolder() + "Help/index_zh.html");
 }
 
+TEST_F(CutWindowTest, HelpSaysSoWhenNothingCanOpenTheGuide) {
+    SetDesktopHandler([](const QString&) { return false; });
+    QTest::mouseClick(window->BtnHelp, Qt::LeftButton);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].Caption, "Error");
+    EXPECT_EQ(shown[0].Text,
+              "There is no program on this system that can open \"" + ProgramFolder() + "Help/index.html\".");
+}
+
 TEST_F(CutWindowTest, TheGuidePagesShipBesideTheProgram) {
     const QString shipped = QCoreApplication::applicationDirPath() + "/Help/";
     for (const char* page : {"index.html", "index_zh.html"}) {

@@ -247,6 +247,67 @@ TEST_F(SelvaQueryTest, TheSameSourceKeepsEverythingAndAnotherSourceResetsWhatDep
     });
 }
 
+TEST_F(SelvaQueryTest, TheCustomSizeFollowsANewSource) {
+    // A full HD video is recoded first; then a smaller one is opened in the same cut window.
+    QString folder = clips;
+    ASSERT_TRUE(Run(kMp4Source, 1920, 1080, 30, folder, [](QDialog& dialog) {
+        if (!IsEncodeDialog(dialog)) {
+            Click(dialog, "RBtnRecode");
+            Click(dialog, "BtnSetting");
+        }
+        Click(dialog, "BtnOk");
+    }));
+    EXPECT_EQ(choices.FrameSize, "");
+
+    QStringList sizeShown;
+    ASSERT_TRUE(Run(kMp4Source, 854, 480, 25, folder, [&](QDialog& dialog) {
+        if (IsEncodeDialog(dialog)) {
+            sizeShown = {List(dialog, "ComboBoxFrameSize")->currentText(), Edit(dialog, "EditW")->text(),
+                         Edit(dialog, "EditH")->text()};
+            Click(dialog, "BtnOk");
+            return;
+        }
+        Click(dialog, "RBtnRecode");
+        Click(dialog, "BtnSetting");
+        EXPECT_EQ(Edit(dialog, "EditVideo")->text(), "H.264 - 854x480 - 25fps - 1263Kbps");
+        Click(dialog, "BtnOk");
+    }));
+    EXPECT_EQ(sizeShown, (QStringList{"Custom", "854", "480"}));
+    EXPECT_EQ(choices.FrameSize, "") << "the clip keeps the source's size: no scaling";
+    EXPECT_EQ(choices.VideoBitRate, "1263");
+}
+
+TEST_F(SelvaQueryTest, ASourceWithoutPictureSizeKeepsTheChoicesFromOneCutToTheNext) {
+    const QString soundOnly = "mp3";
+    QString folder = clips;
+    ASSERT_TRUE(Run(soundOnly, 0, 0, 0, folder, [](QDialog& dialog) {
+        if (IsEncodeDialog(dialog)) {
+            Choose(List(dialog, "ComboBoxFormat"), "MKV - MKV Video");
+            Click(dialog, "BtnOk");
+            return;
+        }
+        Click(dialog, "RBtnRecode");
+        Click(dialog, "BtnSetting");
+        Click(dialog, "BtnOk");
+    }));
+    EXPECT_FALSE(choices.StreamCopy);
+    EXPECT_EQ(choices.Extension, ".mkv");
+
+    for (int cut = 2; cut <= 3; ++cut) {
+        SCOPED_TRACE(cut);
+        Run(soundOnly, 0, 0, 0, folder, [&](QDialog& dialog) {
+            EXPECT_TRUE(Control<QRadioButton>(dialog, "RBtnRecode")->isChecked());
+            EXPECT_TRUE(Control<QWidget>(dialog, "BtnSetting")->isEnabled());
+            EXPECT_EQ(Edit(dialog, "EditFormat")->text(), "MKV - MKV Video");
+            if (cut == 3) {
+                EXPECT_EQ(Edit(dialog, "EditPath")->text(), "/typed/then/cancelled");
+            }
+            Edit(dialog, "EditPath")->setText("/typed/then/cancelled");
+            Click(dialog, "BtnCancel");
+        });
+    }
+}
+
 TEST_F(SelvaQueryTest, AutomaticChannelsAreStoredAsStereo) {
     QString folder = clips;
     Run(kMp4Source, 640, 480, 25, folder, [](QDialog& dialog) {
@@ -295,6 +356,16 @@ TEST_F(SelvaQueryTest, OpenShowsAnExistingFolderOnTheDesktop) {
     QString folder = "  " + clips + "  ";
     Run(kMp4Source, 640, 480, 25, folder, [](QDialog& dialog) { Click(dialog, "BtnOpen"); });
     EXPECT_EQ(opened, QStringList{clips});
+}
+
+TEST_F(SelvaQueryTest, OpenSaysSoWhenNothingCanShowTheFolder) {
+    SetDesktopHandler([](const QString&) { return false; });
+    seams.RecordMessages();
+    QString folder = clips;
+    Run(kMp4Source, 640, 480, 25, folder, [](QDialog& dialog) { Click(dialog, "BtnOpen"); });
+    ASSERT_EQ(seams.messages.size(), 1u);
+    EXPECT_EQ(seams.messages[0].Caption, "Error");
+    EXPECT_EQ(seams.messages[0].Text, "There is no program on this system that can open \"" + clips + "\".");
 }
 
 TEST_F(SelvaQueryTest, DestroyingTheDialogReleasesTheEncodingSettingsDialog) {

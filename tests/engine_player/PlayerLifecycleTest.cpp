@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <thread>
+#include <unistd.h>
+
 namespace {
 
 TEST(PlayerLifecycle, FiftyOpenCloseCyclesDuringPlayback) {
@@ -59,6 +63,22 @@ TEST(PlayerLifecycle, OpenWhilePlayingReplacesTheFile) {
         if (h.Events.Events[i].Kind == TRecordedEvent::FileOpen)
             duration = h.Events.Events[i].Duration;
     EXPECT_NEAR(duration, 1000000, 50000);
+}
+
+// A logout or `kill` ends the program while a video with sound is open, as it does before.
+TEST(PlayerLifecycle, TerminationSignalEndsTheProgramWhileSoundPlays) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string file = LevelsFixture(2);
+    EXPECT_EXIT(
+        {
+            TPlayerHarness h;
+            h.Player->Open(file, &h.Screen, false);
+            h.WaitFor([&] { return h.Player->CurrentPTS() >= 200000; });
+            std::raise(SIGTERM);
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            _exit(0); // the signal was taken by someone else
+        },
+        testing::KilledBySignal(SIGTERM), "");
 }
 
 } // namespace

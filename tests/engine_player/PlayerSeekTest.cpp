@@ -2,7 +2,11 @@
 // key frames only), seeking while playing, and the end of playback.
 #include "PlayerHarness.h"
 
+#include "tests/common/MediaFixtures.h"
+
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 
 using namespace std::chrono_literals;
 
@@ -100,6 +104,58 @@ TEST(PlayerStep, StepWhilePlayingPausesOnTheNextPicture) {
     EXPECT_EQ(h.Player->CurrentPTS(), stopped);
     EXPECT_EQ(h.Events.Positions().back().Pts, stopped);
     EXPECT_EQ(PictureNumber(h.Screen.Last()), stopped / kLevelsPictureUs);
+}
+
+TEST(PlayerPause, ReportAfterPauseNamesThePictureOnScreen) {
+    TPlayerHarness h;
+    ASSERT_TRUE(h.Player->Open(LevelsFixture(), &h.Screen, false));
+    for (int64_t until : {500000, 1300000, 2100000}) {
+        SCOPED_TRACE("paused after " + std::to_string(until));
+        ASSERT_TRUE(h.WaitFor([&] { return h.Player->CurrentPTS() >= until; }));
+        h.Player->Pause();
+        h.Settle(300ms);
+        const int64_t shown = h.Player->CurrentPTS();
+        EXPECT_EQ(h.Events.Positions().back().Pts, shown);
+        EXPECT_EQ(PictureNumber(h.Screen.Last()), shown / kLevelsPictureUs);
+        h.Player->Resume();
+    }
+}
+
+// The levels file with its index first, cut off after 60 % of its bytes, as a download that
+// stopped: the index still promises 4 s.
+std::string CutOffLevelsFile() {
+    const std::string whole = MediaFixture("player_levels_indexfirst_4s.mp4",
+                                           "-f lavfi -i color=c=black:size=320x240:rate=25:duration=4"
+                                           " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=4"
+                                           " -vf 'format=yuv420p,geq=lum=20+2*N:cb=128:cr=128'"
+                                           " -c:v libx264 -qp 0 -g 25 -keyint_min 25 -sc_threshold 0 -bf 2"
+                                           " -c:a aac -ac 2 -shortest -movflags +faststart");
+    std::ifstream in(whole, std::ios::binary);
+    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string cut = TempFolder("cutoff") + "/cutoff.mp4";
+    std::ofstream(cut, std::ios::binary) << data.substr(0, data.size() * 6 / 10);
+    return cut;
+}
+
+TEST(PlayerSeek, SeekIntoTheMissingPartOfACutOffFileShowsItsLastPictures) {
+    TPlayerHarness h;
+    ASSERT_TRUE(h.Player->Open(CutOffLevelsFile(), &h.Screen, true));
+    ASSERT_TRUE(h.WaitForPosition(0, 0));
+    const size_t from = h.Events.Events.size();
+    h.Player->Seek(0, false, 3500000);
+    // The picture and the time move to the last key frame the file holds, not to nothing.
+    ASSERT_TRUE(h.WaitFor([&] { return !h.Events.Positions(from).empty(); }, 5s));
+    const int64_t landed = h.Events.Positions(from).back().Pts;
+    EXPECT_GE(landed, 1000000);
+    EXPECT_LT(landed, 3000000);
+    h.Settle(200ms);
+    EXPECT_EQ(PictureNumber(h.Screen.Last()), landed / kLevelsPictureUs);
+    // Play goes on from there to where the file really ends.
+    const int64_t presented = h.Screen.Presented();
+    h.Player->Resume();
+    ASSERT_TRUE(h.WaitFor([&] { return h.Events.HasState(ff::TPlayState::psEnd); }, 10s));
+    EXPECT_GT(h.Screen.Presented(), presented + 3);
+    EXPECT_GT(PictureNumber(h.Screen.Last()), landed / kLevelsPictureUs);
 }
 
 TEST(PlayerSeek, SeekWhilePlayingPlaysOn) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <string>
 
 using namespace transcoder_test;
 
@@ -168,9 +169,18 @@ TEST(DoBetter, TruncatedInputSaysItEndedEarly) {
     CopyPart(NumberedClip("ts"), folder + "/half.ts", 0.5);
     const TJobResult result = RunJob(folder + "/half.ts", "", folder + "/clip.mp4", " -c:v libx264 -t 2.5");
     ASSERT_EQ(result.Error, "");
-    EXPECT_TRUE(result.Task.Completed);
-    EXPECT_NE(result.Task.ErrorText.find("ended early"), std::string::npos) << result.Task.ErrorText;
-    EXPECT_GT(CountFrames(folder + "/clip.mp4", "v"), 10);
+    // A much shorter clip than asked is a failure that says where the source really ends.
+    EXPECT_FALSE(result.Task.Completed);
+    EXPECT_TRUE(result.Task.Failed);
+    const std::string& text = result.Task.ErrorText;
+    const size_t at = text.find("the source ends at ");
+    ASSERT_NE(at, std::string::npos) << text;
+    const double end = std::stod(text.substr(at + 19));
+    // The clip written so far stays, and it ends where the text says.
+    const int frames = CountFrames(folder + "/clip.mp4", "v");
+    EXPECT_GT(frames, 10);
+    EXPECT_NEAR(end * kFps, frames, 2.0) << text;
+    EXPECT_NE(text.find("of the requested 2.50 s were written"), std::string::npos) << text;
 }
 
 TEST(DoBetter, InputThatEndsBeforeTheStartFails) {

@@ -90,6 +90,9 @@ TEST(RunControl, StopEndsTheRunningTaskWithinASecondAndReportsEveryUnfinishedTas
     AddSlowTask(*encoder, folder + "/second.mp4");
     ASSERT_TRUE(encoder->StartTask(1));
     ASSERT_TRUE(recorder.WaitForProgress(1));
+    // Until some pictures are in the first file, well past its header.
+    for (size_t n = 2; fs::file_size(folder + "/first.mp4") < 50000 && n < 120; ++n)
+        ASSERT_TRUE(recorder.WaitForProgress(n));
     const auto stopAt = std::chrono::steady_clock::now();
     encoder->Stop(false);
     ASSERT_TRUE(recorder.WaitForEnd(3s));
@@ -103,7 +106,35 @@ TEST(RunControl, StopEndsTheRunningTaskWithinASecondAndReportsEveryUnfinishedTas
     EXPECT_FALSE(ends[1].Completed);
     EXPECT_EQ(ends[2].TaskIndex, -1);
     EXPECT_TRUE(ends[2].Completed);
-    EXPECT_TRUE(fs::exists(folder + "/second.mp4")); // created by SetOutput, left as it is
+    // The clip under way keeps what it wrote and plays; the one never begun leaves no empty file.
+    EXPECT_GT(CountFrames(folder + "/first.mp4", "v"), 0);
+    EXPECT_FALSE(fs::exists(folder + "/second.mp4"));
+}
+
+// SetOutput makes the file; a task that ends without a picture in it leaves none behind.
+TEST(RunControl, TaskEndingWithoutAPictureLeavesNoFile) {
+    const struct {
+        const char* Name;
+        std::function<void(ff::IFFEncoder&)> End;
+    } cases[] = {
+        // The encoder holds its first pictures back for a while: stopped at once, none is written.
+        {"stopped at once",
+         [](ff::IFFEncoder& encoder) {
+             ASSERT_TRUE(encoder.StartTask(1));
+             encoder.Stop(true);
+         }},
+        {"cleared before it ran", [](ff::IFFEncoder& encoder) { encoder.ClearTasks(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string file = TempFolder("unwritten") + "/clip.mp4";
+        TRecorder recorder;
+        auto encoder = ff::MakeEncoder(&recorder);
+        AddSlowTask(*encoder, file);
+        ASSERT_TRUE(fs::exists(file));
+        c.End(*encoder);
+        EXPECT_FALSE(fs::exists(file));
+    }
 }
 
 TEST(RunControl, StopWhilePausedEndsToo) {

@@ -30,6 +30,7 @@ TEST(MessageTable, KeysAndEnglishDefaults) {
         {MS_FileExists, "MS_FileExists", "1% The file already exists, please rename."},
         {MS_NeedVideo, "MS_NeedVideo", "Please open a video file."},
         {MS_WizardInfo3, "MS_WizardInfo3", "Join multiple video files"},
+        {MS_NoHandler, "MS_NoHandler", "There is no program on this system that can open \"1%\"."},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(MessageKey(row.Id), row.Key);

@@ -37,14 +37,19 @@ TEST_F(BrowseForFolderTest, StartsAtAnExistingFolderAndReturnsTheChoiceWithoutSl
     EXPECT_EQ(folder, temp.path() + "/out");
 }
 
-TEST_F(BrowseForFolderTest, MissingFolderOpensWithoutPreselectionAndStaysEmptyOnCancel) {
-    QString folder = temp.path() + "/gone/";
-    PickerAnswers("");
+TEST_F(BrowseForFolderTest, MissingFolderOpensAtTheHomeFolderAndStaysEmptyOnCancel) {
+    // Not in the program's working folder, which means nothing to the user.
+    for (const QString& missing : {temp.path() + "/gone/", QString()}) {
+        SCOPED_TRACE(missing.toStdString());
+        QString folder = missing;
+        PickerAnswers("");
+        opened = 0;
 
-    EXPECT_FALSE(BrowseForFolder("", "", folder));
-    EXPECT_EQ(opened, 1);
-    EXPECT_EQ(startedAt, "");
-    EXPECT_EQ(folder, "");
+        EXPECT_FALSE(BrowseForFolder("", "", folder));
+        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(startedAt, HomeFolder());
+        EXPECT_EQ(folder, "");
+    }
 }
 
 TEST_F(BrowseForFolderTest, WithoutFolderStartsAtTheRoot) {

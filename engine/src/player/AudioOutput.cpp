@@ -29,6 +29,9 @@ int BufferSamples(int sampleRate) {
 bool TAudioOutput::Open(int sampleRate, int channels, TFill fill, TAudioFormat& obtained) {
     Close();
     std::lock_guard lock(SdlMutex());
+    // SDL would otherwise take SIGINT and SIGTERM for itself while sound plays, and the program
+    // would no longer end when the session or the user asks it to.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error_ = std::string("cannot start SDL audio: ") + SDL_GetError();
         return false;

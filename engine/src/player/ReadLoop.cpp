@@ -8,6 +8,33 @@ namespace {
 constexpr int64_t kMaxQueuedBytes = 15 * 1024 * 1024;
 constexpr auto kWaitStep = std::chrono::milliseconds(10);
 constexpr int kMaxReadErrors = 32; // in a row
+
+// A file cut off (a download that stopped) may still index pictures past its last byte. For a
+// time among them: the last key frame whose data the file still holds, in µs of the stream's
+// time line; kNoTime when the time is held, or the format keeps no index.
+int64_t LastHeldKeyFrame(const TMediaInput& input, int64_t time) {
+    if (input.VideoIndex < 0 || !input.Format->pb)
+        return kNoTime;
+    const int64_t fileSize = avio_size(input.Format->pb);
+    AVStream* stream = input.Format->streams[input.VideoIndex];
+    if (fileSize <= 0)
+        return kNoTime;
+    const int count = avformat_index_get_entries_count(stream);
+    const AVIndexEntry* last = count > 0 ? avformat_index_get_entry(stream, count - 1) : nullptr;
+    if (!last || last->pos + last->size <= fileSize) // the whole file is there
+        return kNoTime;
+    int64_t lastKey = kNoTime;
+    for (int i = 0; i < count; ++i) {
+        const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
+        const int64_t at = av_rescale_q(entry->timestamp, stream->time_base, AV_TIME_BASE_Q);
+        if (entry->pos + entry->size > fileSize)
+            return at <= time ? lastKey : kNoTime;
+        if (entry->flags & AVINDEX_KEYFRAME)
+            lastKey = at;
+    }
+    return kNoTime;
+}
+
 } // namespace
 
 TDemuxer::TDemuxer(TMediaInput& input, TPlaybackState& state, std::function<void()> onSeekFailed)
@@ -57,7 +84,7 @@ void TDemuxer::Run() {
 
 void TDemuxer::Seek(const TSeekRequest& request) {
     AVFormatContext* format = input_.Format.get();
-    const int64_t target = std::max<int64_t>(request.Target, 0);
+    int64_t target = std::max<int64_t>(request.Target, 0);
     int64_t dropBefore = kNoTime;
     int ret;
     if (request.Flags == 2) {
@@ -66,6 +93,11 @@ void TDemuxer::Seek(const TSeekRequest& request) {
         int64_t time; // targets come from the window unchecked
         if (__builtin_add_overflow(target, input_.StartTime, &time))
             time = INT64_MAX;
+        const int64_t held = LastHeldKeyFrame(input_, time);
+        if (held != kNoTime) { // the picture shown is the last key frame the file still holds
+            time = held;
+            target = held - input_.StartTime;
+        }
         ret = avformat_seek_file(format, -1, INT64_MIN, time, time, 0); // the key frame at or before
         if (ret < 0)                                                    // before the first key frame
             ret = avformat_seek_file(format, -1, INT64_MIN, time, INT64_MAX, 0);

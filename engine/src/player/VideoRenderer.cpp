@@ -33,11 +33,15 @@ void TVideoRenderer::FollowPause(int64_t now) {
     const bool paused = state_.Paused;
     if (paused == paused_)
         return;
-    if (paused)
-        pausedAt_ = now;
-    else // the picture on screen stays on for the rest of its time
-        frameTimer_ += now - std::max(pausedAt_, lastShownAt_);
     paused_ = paused;
+    if (!paused) { // the picture on screen stays on for the rest of its time
+        frameTimer_ += now - std::max(pausedAt_, lastShownAt_);
+        return;
+    }
+    pausedAt_ = now;
+    // Reports while playing come only every so often: the one after a pause names the picture
+    // that stays on screen, which is the one a tag set now takes.
+    Report(now);
 }
 
 int64_t TVideoRenderer::TickPictures(int64_t now) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 namespace ff {
 namespace {
@@ -46,6 +47,22 @@ int BestStream(const AVFormatContext& format, AVMediaType type) {
 
 TTranscodeTask::TTranscodeTask(std::string fileName, TInputOptions options)
     : inputName_(std::move(fileName)), inputOptions_(std::move(options)) {}
+
+TTranscodeTask::~TTranscodeTask() {
+    if (hasOutput_ && !ran_)
+        RemoveOutputFile();
+}
+
+void TTranscodeTask::Skip() {
+    if (hasOutput_ && !ran_)
+        RemoveOutputFile();
+    ran_ = true;
+}
+
+void TTranscodeTask::RemoveOutputFile() const {
+    std::error_code ignored;
+    std::filesystem::remove(outputOptions_.FileName, ignored);
+}
 
 bool TTranscodeTask::OpenInput(std::string& error) {
     if (!ParseInputOptions(inputOptions_.Options, input_, error))
@@ -115,12 +132,11 @@ bool TTranscodeTask::SetOutput(const std::string& fileName, const TOutputOptions
         return false;
     }
 
-    const int64_t mediaStart =
-        source_->Format().start_time == AV_NOPTS_VALUE ? 0 : source_->Format().start_time;
+    mediaStart_ = source_->Format().start_time == AV_NOPTS_VALUE ? 0 : source_->Format().start_time;
     window_ = {};
-    window_.Start = mediaStart + input_.SeekTime + settings.StartTime;
+    window_.Start = mediaStart_ + input_.SeekTime + settings.StartTime;
     if (input_.Duration != kNoLength)
-        window_.End = mediaStart + input_.SeekTime + input_.Duration;
+        window_.End = mediaStart_ + input_.SeekTime + input_.Duration;
     if (settings.Duration != kNoLength)
         window_.End = std::min(window_.End, window_.Start + settings.Duration);
     if (window_.End <= window_.Start) {
@@ -245,28 +261,37 @@ TTerminateInfo TTranscodeTask::Run(TTaskProgress& progress, TPauseGate& pause) {
     }
     std::string finishError;
     const bool finished = file.Finish(finishError) >= 0;
+    const bool wroteAny =
+        std::any_of(streams.begin(), streams.end(), [](const auto& s) { return s->WroteAny(); });
     if (stopped) {
+        // A clip with pictures in it plays and stays; one with none is only our empty file.
+        if (!wroteAny)
+            RemoveOutputFile();
         result.ErrorText = "The task was stopped";
         return result;
     }
-    const bool wroteAny =
-        std::any_of(streams.begin(), streams.end(), [](const auto& s) { return s->WroteAny(); });
+    int64_t written = 0;
+    for (auto& stream : streams)
+        written = std::max(written, stream->WrittenUntil());
+    // A source cut off (a download that stopped) may still claim its whole length: a clip much
+    // shorter than asked is no success. What was written stays.
+    const bool shortOfTheWindow = !window_.Open() && written < window_.Length() - kEarlyEndTolerance;
+    const std::string whereItEnds =
+        "the source ends at " + SecondsText(window_.Start - mediaStart_ + written) + " s, so " +
+        SecondsText(written) + " s of the requested " + SecondsText(window_.Length()) + " s were written";
     if (readError) {
-        std::string text = FFErrorText("Cannot read the input file", readError, inputName_);
-        return fail(wroteAny ? text : text + "; nothing was written");
+        const std::string text = FFErrorText("Cannot read the input file", readError, inputName_);
+        if (!wroteAny)
+            return fail(text + "; nothing was written");
+        return fail(shortOfTheWindow ? text + "; " + whereItEnds : text);
     }
     if (!finished)
         return fail(finishError);
     if (!wroteAny)
         return fail("The input ended before anything could be written");
-
+    if (inputEnded && shortOfTheWindow)
+        return fail("The input ended early: " + whereItEnds);
     result.Completed = true;
-    int64_t written = 0;
-    for (auto& stream : streams)
-        written = std::max(written, stream->WrittenUntil());
-    if (inputEnded && !window_.Open() && written < window_.Length() - kEarlyEndTolerance)
-        result.ErrorText = "The input ended early: " + SecondsText(written) + " s of the requested " +
-                           SecondsText(window_.Length()) + " s were written";
     return result;
 }
 

@@ -22,6 +22,8 @@ namespace ff {
 class TTranscodeTask {
 public:
     TTranscodeTask(std::string fileName, TInputOptions options);
+    // The output file of a task that never ran was made by SetOutput and holds nothing: it goes.
+    ~TTranscodeTask();
 
     bool OpenInput(std::string& error); // GUI thread, once
     bool SetOutput(const std::string& fileName, const TOutputOptions& options, std::string& error);
@@ -34,6 +36,8 @@ public:
     // Any thread: makes Run() (and a blocking read) return soon, the task counting as stopped.
     void Abort() { abort_.store(true); }
     void ResetAbort() { abort_.store(false); }
+    // Worker thread: the job was stopped before this task's turn; it will not run.
+    void Skip();
 
 private:
     struct TStreamPlan {
@@ -45,6 +49,7 @@ private:
     bool Build(TOutputFile& file, bool intoMemory, TTaskProgress& progress,
                std::vector<std::unique_ptr<TOutputStream>>& streams, std::string& error);
     int MainVideoStream() const;
+    void RemoveOutputFile() const;
 
     std::string inputName_;
     TInputOptions inputOptions_;
@@ -59,6 +64,7 @@ private:
     const AVOutputFormat* container_ = nullptr;
     std::vector<TStreamPlan> plans_;
     TTimeWindow window_;
+    int64_t mediaStart_ = 0; // µs, the input's first time; window_ is in input times
 };
 
 } // namespace ff

@@ -189,6 +189,7 @@ void TEncoder::RunTasks(TTaskList tasks) {
     for (size_t i = 0; i < tasks.size(); ++i) {
         TTerminateInfo info;
         if (stopping_.load()) {
+            tasks[i]->Skip();
             info.ErrorText = "The task was stopped";
         } else {
             tasks[i]->ResetAbort();

@@ -4,11 +4,13 @@
 #include "Factories.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <limits>
 #include <system_error>
 
 extern "C" {
+#include <libavutil/display.h>
 #include <libavutil/pixdesc.h>
 }
 
@@ -32,6 +34,20 @@ int64_t SaturatingSubtract(int64_t a, int64_t b) {
     if (__builtin_sub_overflow(a, b, &difference))
         return b < 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
     return difference;
+}
+
+// The clockwise turn, in quarter turns of 90 degrees, that the stream's display matrix asks for.
+int RotationOf(const AVStream* stream) {
+    const auto* matrix =
+        reinterpret_cast<const int32_t*>(av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
+    if (!matrix)
+        return 0;
+    // av_display_rotation_get gives the counter-clockwise angle.
+    const double clockwise = -av_display_rotation_get(matrix);
+    if (clockwise != clockwise) // NaN: no usable matrix
+        return 0;
+    const int quarter = static_cast<int>(std::lround(clockwise / 90.0)) % 4;
+    return (quarter + 4) % 4 * 90;
 }
 
 // A frame rate is usable when both parts are positive.
@@ -132,6 +148,7 @@ TVideoStreamInfo TDecoder::GetVideoStreamInfo(int streamIndex) {
     const AVStream* stream = format_->streams[streamIndex];
     info.Width = stream->codecpar->width;
     info.Height = stream->codecpar->height;
+    info.Rotation = RotationOf(stream);
     const AVRational rate = IsRate(stream->avg_frame_rate) ? stream->avg_frame_rate : stream->r_frame_rate;
     if (IsRate(rate)) {
         info.FrameRateNum = rate.num;

@@ -5,6 +5,7 @@
 #include "chrome/Skin.h"
 #include "chrome/TitleStrip.h"
 #include "cut/UnitSelva.h"
+#include "join/UnitBrisa.h"
 #include "lang/Language.h"
 #include "lang/MessageTable.h"
 #include "media/UnitSelvaFunction.h"
@@ -165,8 +166,7 @@ void TFrmVanta::BtnCutClick() {
 }
 
 void TFrmVanta::BtnJoinClick() {
-    ShowMessage(QStringLiteral("Joining is not available in this version yet."), Msg(MS_Info),
-                TMsgIcon::Information);
+    RunMode(ShowJoinWindow);
 }
 
 void TFrmVanta::BtnCutMouseEnter() {

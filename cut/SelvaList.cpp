@@ -8,6 +8,7 @@
 #include "widgets/Label.h"
 #include "widgets/Seams.h"
 #include "widgets/TrackBar.h"
+#include "workwindow/WindowParts.h"
 
 #include <QLabel>
 #include <QPixmap>
@@ -16,10 +17,8 @@
 
 namespace {
 
-const QColor kRow(0xDB, 0xE4, 0xED);         // 15590619
-const QColor kSelectedRow(0xAF, 0xC4, 0xD8); // 14206127
-const QColor kFrame(0x32, 0x98, 0xCC);       // 13408306
-const QColor kText(0x28, 0x77, 0xA2);        // 10647336
+using parts::kFrame;
+using parts::kText;
 
 constexpr int kRowHeight = 100;
 constexpr int kRowMargin = 8;
@@ -37,16 +36,8 @@ int TFrmSelva::AddItem() {
 
     const int rowWidth = PanelList->width() - kRowMargin;
     const int thumb = kRowHeight - 2 * kRowMargin;
-    item.ItemPanel = new TFlatPanel(PanelList);
-    item.ItemPanel->setGeometry(kRowMargin, i * kRowPitch + kRowMargin, rowWidth, kRowHeight);
-    item.ItemPanel->SetColor(kRow);
-    item.ItemPanel->SetTag(i + 1);
-
-    item.ItemImage = new QLabel(item.ItemPanel);
-    item.ItemImage->setGeometry(kRowMargin, kRowMargin, thumb, thumb);
-    QPixmap black(thumb, thumb);
-    black.fill(Qt::black);
-    item.ItemImage->setPixmap(black);
+    item.ItemPanel = NewRow(i, {kRowMargin, i * kRowPitch + kRowMargin, rowWidth, kRowHeight});
+    item.ItemImage = NewThumbnail(item.ItemPanel, {kRowMargin, kRowMargin, thumb, thumb});
 
     const int rangeLeft = kRowMargin + thumb + kRowMargin;
     const int rangeTop = kRowHeight - 32;
@@ -71,9 +62,7 @@ int TFrmSelva::AddItem() {
         label->SetText(ZeroTime());
     }
 
-    for (QWidget* control : std::initializer_list<QWidget*>{item.ItemPanel, item.ItemImage, item.RangePanel,
-                                                            item.RangeBar, item.LabelRange, item.LabelLength})
-        control->installEventFilter(this);
+    WatchRow(item.ItemPanel);
     item.ItemPanel->show();
 
     Items.append(item);
@@ -91,10 +80,10 @@ void TFrmSelva::SelectItem(int index, bool moveTags) {
     for (TMyCutItem& item : Items)
         if (item.Selected) {
             item.Selected = false;
-            item.ItemPanel->SetColor(kRow);
+            PaintRow(item.ItemPanel, false);
         }
     Items[index].Selected = true;
-    Items[index].ItemPanel->SetColor(kSelectedRow);
+    PaintRow(Items[index].ItemPanel, true);
 
     if (moveTags) {
         // Open the limits first: the new start may lie beyond the old end tag.
@@ -106,13 +95,7 @@ void TFrmSelva::SelectItem(int index, bool moveTags) {
         SetTagTime(1, false, Items[index].EndPos);
     }
 
-    QScrollBar* scroll = ScrollBoxList->verticalScrollBar();
-    const int y = index * kRowPitch;
-    const int clientHeight = ScrollBoxList->viewport()->height();
-    if (y < scroll->value())
-        scroll->setValue(y);
-    else if (clientHeight + scroll->value() < y + kRowPitch)
-        scroll->setValue(y - clientHeight + kRowPitch);
+    ScrollRowIntoView(index);
 }
 
 int TFrmSelva::FindSelected() const {
@@ -166,12 +149,8 @@ int64_t TFrmSelva::ItemsDuration() const {
 }
 
 void TFrmSelva::UpdateItemsInfo() {
-    const int n = Items.size();
-    QString text =
-        ReplacePlaceholder(Msg(n == 1 ? MS_Items1 : MS_Items2), QStringLiteral("1%"), QString::number(n));
     // A source without a duration is marked in bytes: its total is a byte count.
-    text = ReplacePlaceholder(text, QStringLiteral("2%"), PositionText(ItemsDuration()));
-    LabelItems->SetText(text);
+    ShowItemsInfo(Items.size(), PositionText(ItemsDuration()));
 }
 
 void TFrmSelva::SetWorking(bool enabled) {
@@ -216,16 +195,11 @@ void TFrmSelva::BtnDelItemClick() {
 }
 
 void TFrmSelva::ItemMouseDown(QObject* sender, Qt::MouseButton button) {
-    if (Working || button != Qt::LeftButton || !sender)
+    if (Working || button != Qt::LeftButton)
         return;
-    int tag = sender->property("Tag").toInt();
-    QObject* parent = sender->parent();
-    if (tag <= 0 && parent)
-        tag = parent->property("Tag").toInt();
-    if (tag <= 0 && parent && parent->parent())
-        tag = parent->parent()->property("Tag").toInt();
-    if (tag <= 0)
+    const int index = ItemIndexOf(sender);
+    if (index < 0)
         return;
-    SelectItem(tag - 1, true);
+    SelectItem(index, true);
     GoToStartTag();
 }

@@ -6,8 +6,6 @@
 // the end of playback), which arrive on the GUI thread.
 #include "cut/UnitSelva.h"
 
-#include "cut/PlayerScreen.h"
-#include "cut/TrackGuard.h"
 #include "lang/MessageTable.h"
 #include "lang/OpenDialogTexts.h"
 #include "media/UnitSelvaFunction.h"
@@ -16,6 +14,8 @@
 #include "widgets/Label.h"
 #include "widgets/Seams.h"
 #include "widgets/TrackBar.h"
+#include "workwindow/PlayerScreen.h"
+#include "workwindow/WindowParts.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -35,21 +35,10 @@ constexpr int64_t kPreviousKeyDistance = 2000000; // µs back from the shown pic
 constexpr int kThumbnailDelayAfterOpen = 800;     // ms
 constexpr int kThumbnailDelay = 300;              // ms
 
-// The size a picture of `size` takes in a box: itself when it fits, else scaled down to fit,
-// keeping its aspect.
-QSize FitSize(QSize size, QSize box) {
-    if (box.width() >= size.width() && box.height() >= size.height())
-        return size;
-    const double scale = std::min(double(box.width()) / size.width(), double(box.height()) / size.height());
-    return {int(std::lround(size.width() * scale)), int(std::lround(size.height() * scale))};
-}
-
 } // namespace
 
 void TFrmSelva::ConnectPreviewHandlers() {
     connect(BtnOpen, &QAbstractButton::clicked, this, &TFrmSelva::BtnOpenClick);
-    connect(BtnPlay, &QAbstractButton::clicked, this, &TFrmSelva::BtnPlayClick);
-    connect(BtnPause, &QAbstractButton::clicked, this, &TFrmSelva::BtnPlayClick);
     connect(BtnStop, &QAbstractButton::clicked, this, &TFrmSelva::BtnStopClick);
     connect(BtnNextFrame, &QAbstractButton::clicked, this, &TFrmSelva::BtnNextFrameClick);
     connect(BtnNextKey, &QAbstractButton::clicked, this, &TFrmSelva::BtnNextKeyClick);
@@ -58,36 +47,18 @@ void TFrmSelva::ConnectPreviewHandlers() {
     connect(BtnGoToEnd, &QAbstractButton::clicked, this, &TFrmSelva::BtnGoToEndClick);
     connect(BtnSetBegin, &QAbstractButton::clicked, this, &TFrmSelva::BtnSetBeginClick);
     connect(BtnSetEnd, &QAbstractButton::clicked, this, &TFrmSelva::BtnSetEndClick);
-    for (TBitmapButton* button : {BtnSound, BtnSoundx})
-        connect(button, &QAbstractButton::clicked, this, [this, button] { BtnSoundClick(button); });
-    connect(TrackBarA, &TTrackBar::Changed, this, &TFrmSelva::TrackBarAChange);
     connect(TrackBarPos, &TTrackBar::Changed, this, &TFrmSelva::TrackBarPosChange);
     ConnectTagMouse();
     FFPlayer.OnOpenFailed = [this] { FFPlayerOpenFailed(); };
     FFPlayer.OnPosition2 = [this](int64_t pts, int64_t bytes) { FFPlayerPosition2(pts, bytes); };
-    FFPlayer.OnState = [this](ff::TPlayState state) { FFPlayerState(state); };
-}
-
-QString TFrmSelva::PositionText(int64_t value) const {
-    if (ByteMode)
-        return CountToText(value);
-    // Negative only where the length is unknown (a file with neither duration nor size).
-    return MediaTimeToText(value < 0 ? kNoMediaTime : value);
-}
-
-void TFrmSelva::MoveTrackBar(int position) {
-    TTrackGuard guard(TrackBarPos);
-    TrackBarPos->SetPosition(position);
 }
 
 // ---- the empty state
 
 void TFrmSelva::ResetPreview() {
-    MediaLength = 0;
-    ByteMode = false;
     lastReportBytes_ = 0;
+    ClearPlayerView();
     const QString zero = MediaTimeToText(0);
-    LabelVideoLenInfo->SetText(zero + QStringLiteral(" / ") + zero);
     LabelTime->SetText(Msg(MS_Len) + QStringLiteral(": ") + zero);
     LabelFromTo->SetText(zero + QStringLiteral("  - -  ") + zero);
 
@@ -99,26 +70,12 @@ void TFrmSelva::ResetPreview() {
     BtnGoToEnd->move(LabelFromTo->x() + LabelFromTo->width() + 10, BtnGoToEnd->y());
     BtnSetEnd->move(BtnGoToEnd->x() + BtnGoToEnd->width() + 10, BtnSetEnd->y());
 
-    PlayerScreen->Clear();
-    PanelSM->move((PanelPlayer->width() - PanelSM->width()) / 2,
-                  (PanelPlayer->height() - PanelSM->height()) / 2);
-    PanelSM->show();
+    ShowStartHint();
 
     EnablePlayerButtons(false);
     InitTags(0);
     ClearItems();
     UpdateItemsInfo();
-}
-
-void TFrmSelva::PausePreview() {
-    if (!FFPlayer.Paused())
-        FFPlayer.Pause();
-    ShowPlayButton(true);
-}
-
-void TFrmSelva::ShowPlayButton(bool paused) {
-    BtnPlay->setVisible(paused);
-    BtnPause->setVisible(!paused);
 }
 
 void TFrmSelva::EnablePlayerButtons(bool enabled) {
@@ -131,10 +88,8 @@ void TFrmSelva::EnablePlayerButtons(bool enabled) {
 // ---- opening a video
 
 void TFrmSelva::BtnOpenClick() {
-    if (!ff::AVLibLoaded() && !ff::LoadAVLib((ProgramFolder() + QStringLiteral("LibAV/")).toStdString())) {
-        ShowMessage(Msg(MS_ErrorLib), Msg(MS_Error), TMsgIcon::Error);
+    if (!EnsureLibraries())
         return;
-    }
     TOpenFileRequest request;
     request.StartFolder = OpenDialogVideo.InitialDir;
     request.Caption = OpenDialogVideo.Texts->Title();
@@ -154,18 +109,10 @@ void TFrmSelva::BtnOpenClick() {
 }
 
 void TFrmSelva::FFPlayerFileOpen(int64_t duration, int, int, int&, int&) {
-    PanelSM->hide();
-    MediaLength = duration;
-    ByteMode = false;
-    if (duration < 0 && FFPlayer.Decoder().FileSize() > 0) {
-        ByteMode = true;
-        MediaLength = FFPlayer.Decoder().FileSize();
-    }
-    LabelVideoLenInfo->SetText(PositionText(0) + QStringLiteral(" / ") + PositionText(MediaLength));
+    TakeOpenedFile(duration);
     InitTags(MediaLength);
     EnableTags(true);
-    FFPlayer.SetAudioVolume(VolumeFromSlider(TrackBarA->Position()));
-    FFPlayer.SetMute(!BtnSoundx->isHidden());
+    ApplySound();
     const int index = AddItem();
     if (index >= 0)
         SelectItem(index, false);
@@ -182,33 +129,23 @@ void TFrmSelva::FFPlayerOpenFailed() {
 // ---- what the player reports
 
 void TFrmSelva::FFPlayerPosition2(int64_t pts, int64_t bytes) {
-    if ((pts < 0 && bytes < 0) || MediaLength <= 0)
+    int64_t position = 0;
+    if (!AcceptPosition(pts, bytes, position))
         return;
-    FFPlayer.Tag = 0;
     // The set buttons take the last offset reported; a report with a time only has none.
     if (bytes >= 0)
         lastReportBytes_ = bytes;
-    const int64_t position = ByteMode ? bytes : pts;
-    LabelVideoLenInfo->SetText(PositionText(position) + QStringLiteral(" / ") + PositionText(MediaLength));
     // A report that has only the other unit has no place on the bar and no time for a tag.
     if (position < 0)
         return;
     const bool dragging = StartTag.Dragging || EndTag.Dragging;
     if (!FFPlayer.Paused() || !dragging) {
-        const int64_t bounded = std::min(position, MediaLength);
-        MoveTrackBar(int(int64_t(TrackBarPos->Max()) * bounded / MediaLength));
+        ShowBarAt(position);
         return;
     }
     // A dragged tag takes the time of the picture the player really shows after the seek.
     (StartTag.Dragging ? StartTag : EndTag).Time = position;
     ShowTagTexts(true);
-}
-
-void TFrmSelva::FFPlayerState(ff::TPlayState state) {
-    if (state != ff::TPlayState::psEnd)
-        return;
-    FFPlayer.Tag = -1;
-    PausePreview();
 }
 
 // ---- seeking
@@ -217,8 +154,7 @@ void TFrmSelva::TrackBarPosChange() {
     if (MediaLength <= 0 || TrackBarPos->Tag() != 0 || TrackBarPos->Max() <= 0)
         return;
     PausePreview();
-    const double target = double(MediaLength) * TrackBarPos->Position() / TrackBarPos->Max();
-    FFPlayer.Seek(ByteMode ? kSeekByByte : kSeekByTime, false, std::llround(target));
+    SeekToBar();
 }
 
 void TFrmSelva::SeekPreview(int64_t time) {
@@ -236,7 +172,7 @@ void TFrmSelva::GoToTime(int64_t time) {
         return;
     PausePreview();
     SeekPreview(time);
-    MoveTrackBar(int(int64_t(TrackBarPos->Max()) * std::clamp<int64_t>(time, 0, MediaLength) / MediaLength));
+    ShowBarAt(time);
 }
 
 void TFrmSelva::GoToStartTag() {
@@ -253,13 +189,8 @@ void TFrmSelva::GoToBegin() {
 
 // ---- the player buttons
 
-void TFrmSelva::BtnPlayClick() {
-    // A video that has played to its end starts again from the beginning.
-    if (FFPlayer.Tag == -1 && FFPlayer.Paused())
-        FFPlayer.Seek(kSeekByTime, false, 0);
+void TFrmSelva::BeforeTogglePlay() {
     FFPlayer.SetKeyFramesOnly(false);
-    FFPlayer.TogglePause();
-    ShowPlayButton(FFPlayer.Paused());
 }
 
 void TFrmSelva::BtnStopClick() {
@@ -285,10 +216,8 @@ void TFrmSelva::BtnPreKeyClick() {
     // Always by time; near the start the target is negative and the player takes the first key.
     FFPlayer.Seek(kSeekBackwardToKey, false, FFPlayer.CurrentPTS() - kPreviousKeyDistance);
     // In byte mode a time has no place on the bar: the next position report moves it.
-    if (ByteMode || MediaLength <= 0)
-        return;
-    const int64_t shown = std::clamp<int64_t>(FFPlayer.CurrentPTS(), 0, MediaLength);
-    MoveTrackBar(int(int64_t(TrackBarPos->Max()) * shown / MediaLength));
+    if (!ByteMode)
+        ShowBarAt(FFPlayer.CurrentPTS());
 }
 
 void TFrmSelva::BtnGoToBeginClick() {
@@ -313,23 +242,6 @@ void TFrmSelva::BtnSetEndClick() {
     SetTagTime(1, true, CurrentPosition());
 }
 
-// ---- sound
-
-void TFrmSelva::TrackBarAChange() {
-    // Moving the slider always un-mutes.
-    FFPlayer.SetAudioVolume(VolumeFromSlider(TrackBarA->Position()));
-    FFPlayer.SetMute(false);
-    BtnSoundx->hide();
-    BtnSound->show();
-}
-
-void TFrmSelva::BtnSoundClick(QObject* sender) {
-    const bool mute = sender->property("Tag").toInt() == 0;
-    FFPlayer.SetMute(mute);
-    BtnSoundx->setVisible(mute);
-    BtnSound->setVisible(!mute);
-}
-
 // ---- the selected clip's thumbnail
 
 void TFrmSelva::StartThumbnailTimer(int interval) {
@@ -347,18 +259,5 @@ void TFrmSelva::TimerDisPicTimer() {
     // The clip the timer was started for is no longer the selected one: its picture is not shown.
     if (index != ItemIndex || index < 0 || index >= Items.size())
         return;
-    const QImage shown = PanelPlayer->grab().toImage();
-    QLabel* thumbnail = Items[index].ItemImage;
-    QPixmap picture = thumbnail->pixmap();
-    const QSize box = picture.deviceIndependentSize().toSize();
-    const QSize fitted = FitSize(PanelPlayer->size(), box);
-    {
-        // Outside the fitted picture the thumbnail keeps what it had (black at first).
-        QPainter painter(&picture);
-        QImage scaled = shown.scaled(fitted, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        scaled.setDevicePixelRatio(1); // the grab has the screen's ratio; this is thumbnail pixels
-        painter.drawImage(QPoint((box.width() - fitted.width()) / 2, (box.height() - fitted.height()) / 2),
-                          scaled);
-    }
-    thumbnail->setPixmap(picture);
+    parts::DrawIntoThumbnail(Items[index].ItemImage, PanelPlayer->grab().toImage(), PanelPlayer->size());
 }

@@ -6,7 +6,7 @@
 // on release the tag snaps to the pixel of that time.
 #include "cut/UnitSelva.h"
 
-#include "cut/TrackGuard.h"
+#include "workwindow/TrackGuard.h"
 #include "lang/MessageTable.h"
 #include "widgets/FlatPanel.h"
 #include "widgets/Label.h"

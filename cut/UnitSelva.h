@@ -8,9 +8,8 @@
 // the GUI thread; the components' events arrive there through the program's dispatcher.
 #pragma once
 
-#include "engine/FFComponents.h"
+#include "workwindow/MediaWindow.h"
 
-#include <QDialog>
 #include <QList>
 #include <QPoint>
 #include <QString>
@@ -25,7 +24,6 @@ class TBitmapButton;
 class TFlatPanel;
 class TGradientBar;
 class TLabel;
-class TOpenDialogTexts;
 class TPlayerScreen;
 class TTrackBar;
 class TFrmSelvaQuery;
@@ -59,13 +57,7 @@ struct TCutTag {
     int64_t Time = 0;    // µs, or a byte offset in byte mode
 };
 
-// What the open-file dialog starts with.
-struct TOpenDialogSettings {
-    QString InitialDir;
-    TOpenDialogTexts* Texts = nullptr; // filter and title, which language files may set
-};
-
-class TFrmSelva : public QDialog {
+class TFrmSelva : public TMediaWindow {
     Q_OBJECT
 
 public:
@@ -78,12 +70,7 @@ public:
     // Creation, closing, help (UnitSelva.cpp).
     void FormCreate();
     void InitWindow();
-    bool FormCloseQuery();
-    void FormClose();
-    void BtnHelpClick();
-    void BtnSysMinSizeClick();
-    void BtnSysCloseClick();
-    QString HelpPage() const; // the guide page for the current language
+    void FormClose() override;
 
     // The clip list (SelvaList.cpp).
     int AddItem();
@@ -100,8 +87,6 @@ public:
 
     // Preview and tags (SelvaPreview.cpp, SelvaTags.cpp).
     void ResetPreview();
-    void PausePreview();
-    void ShowPlayButton(bool paused);
     void EnablePlayerButtons(bool enabled);
     void InitTags(int64_t endTime);
     void EnableTags(bool enabled);
@@ -116,21 +101,18 @@ public:
     void TimerDisPicTimer();
     void FFPlayerFileOpen(int64_t duration, int frameWidth, int frameHeight, int& screenWidth,
                           int& screenHeight);
-    QString PositionText(int64_t value) const; // a time, or a byte count in byte mode
 
     // Opening a video, the player's events, its buttons and sound (SelvaPreview.cpp); the bar
     // and the dragged tags (SelvaTags.cpp).
     void BtnOpenClick();
     void FFPlayerOpenFailed();
     void FFPlayerPosition2(int64_t pts, int64_t bytes);
-    void FFPlayerState(ff::TPlayState state);
     void TrackBarPosChange();
     void ImageStartMouseDown(QObject* sender, Qt::MouseButton button, QPoint point);
     void ImageStartMouseMove(QObject* sender, QPoint point);
     void ImageStartMouseUp(QObject* sender, Qt::MouseButton button, QPoint point);
     void SyncTrackToTag(int which);
     void SnapTag(int which);
-    void BtnPlayClick();
     void BtnStopClick();
     void BtnNextFrameClick();
     void BtnNextKeyClick();
@@ -139,8 +121,6 @@ public:
     void BtnGoToEndClick();
     void BtnSetBeginClick();
     void BtnSetEndClick();
-    void TrackBarAChange();
-    void BtnSoundClick(QObject* sender);
 
     // The cut job: building its tasks (SelvaJob.cpp) and running them with the progress panel
     // (SelvaRun.cpp).
@@ -169,101 +149,40 @@ public:
     // State.
     TMyCutItems Items;
     int ItemIndex = -1;
-    bool Working = false;
-    int ErrorCount = 0;
-    QString OutputFolder;
-    QString FileNameAddition;
-    int64_t MediaLength = 0; // µs, or bytes in byte mode; 0 while nothing is open
-    bool ByteMode = false;
     TCutTag StartTag;
     TCutTag EndTag;
 
-    // Components.
-    ff::TFFPlayer FFPlayer;
-    ff::TFFEncoder FFEncoderDo;
+    // Components besides the shared ones.
     QTimer* TimerDisPic = nullptr;
-    TOpenDialogSettings OpenDialogVideo;
 
-    // Caption bar.
-    QLabel* ImageBk = nullptr;
-    QLabel* LabelFormTop = nullptr;
-    TLabel* LabelTitle = nullptr;
-    TBitmapButton* BtnSysMinSize = nullptr;
-    TBitmapButton* BtnSysClose = nullptr;
-    // List side.
-    TFlatPanel* PanelLeft = nullptr;
-    TFlatPanel* PanelLeftTop = nullptr;
-    TBitmapButton* BtnOpen = nullptr;
+    // List side besides the shared controls.
     TBitmapButton* BtnCut = nullptr;
     TBitmapButton* BtnAddItem = nullptr;
-    TBitmapButton* BtnDelItem = nullptr;
-    QScrollArea* ScrollBoxList = nullptr;
-    TFlatPanel* PanelList = nullptr;
-    TFlatPanel* PanelLeftBottom = nullptr;
-    TLabel* LabelItems = nullptr;
-    // Preview side.
-    TFlatPanel* PanelRight = nullptr;
-    TFlatPanel* PanelRightTop = nullptr;
-    TBitmapButton* BtnHelp = nullptr;
-    TFlatPanel* PanelPlayer = nullptr;
-    TPlayerScreen* PlayerScreen = nullptr; // fills PanelPlayer; the player draws into it
-    TFlatPanel* PanelSM = nullptr;
-    QLabel* ImageSM = nullptr;
+    // Preview side besides the shared controls.
     TLabel* LabelStep1 = nullptr;
     TLabel* LabelStep2 = nullptr;
     TLabel* LabelStep3 = nullptr;
-    TFlatPanel* PanelBtn = nullptr;
     TBitmapButton* BtnPreKey = nullptr;
-    TBitmapButton* BtnPlay = nullptr;
-    TBitmapButton* BtnPause = nullptr;
-    TBitmapButton* BtnStop = nullptr;
     TBitmapButton* BtnNextFrame = nullptr;
     TBitmapButton* BtnNextKey = nullptr;
-    TLabel* LabelVideoLenInfo = nullptr;
-    TBitmapButton* BtnSound = nullptr;
-    TBitmapButton* BtnSoundx = nullptr;
-    TTrackBar* TrackBarA = nullptr;
-    TFlatPanel* PanelTrackBar = nullptr;
-    TTrackBar* TrackBarPos = nullptr;
     QLabel* ImageStart = nullptr;
     QLabel* ImageEnd = nullptr;
-    TFlatPanel* PanelCutInfo = nullptr;
     TLabel* LabelTime = nullptr;
     TLabel* LabelFromTo = nullptr;
     TBitmapButton* BtnSetBegin = nullptr;
     TBitmapButton* BtnGoToBegin = nullptr;
     TBitmapButton* BtnGoToEnd = nullptr;
     TBitmapButton* BtnSetEnd = nullptr;
-    // Progress panel of a cut job.
-    TFlatPanel* PanelProcess = nullptr;
-    TLabel* LabelNum = nullptr;
-    TGradientBar* ProgressBarTotal = nullptr;
-    TLabel* LabelOutPutTitle = nullptr;
-    TLabel* LabelOutPut = nullptr;
-    TLabel* LabelSpeedTitle = nullptr;
-    TLabel* LabelSpeed = nullptr;
-    TBitmapButton* BtnTaskPause = nullptr;
-    TBitmapButton* BtnTaskCancel = nullptr;
-
-public slots:
-    void reject() override;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    QList<TBitmapButton*> BitmapButtons() const override;
+    void RowMousePress(QObject* sender, QMouseEvent* event) override;
+    void BeforeTogglePlay() override;
 
 private:
     void CreateControls();
-    void CreateListSide();
     void CreatePreviewSide();
-    void CreatePlayerButtons();
-    void CreateProgressPanel();
     void ConnectHandlers();
-    void CentreOnScreen();
-    QList<TBitmapButton*> BitmapButtons() const;
-    // Moves a track bar on the program's behalf: its Tag is 1 meanwhile, so its change handler
-    // does not take the move for the user's.
-    void MoveTrackBar(int position);
 
     void ConnectPreviewHandlers();
     void ConnectTagMouse();
@@ -279,8 +198,6 @@ private:
     bool jobEndPending_ = false;
     int staleJobEnds_ = 0;
     QList<int64_t> taskByteLengths_; // source bytes of each task of a fast cut in byte mode
-    bool closed_ = false;
-    bool closing_ = false;
 };
 
 // Creates the cut window, runs it modally and destroys it when it ends, also after an error.

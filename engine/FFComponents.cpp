@@ -82,6 +82,8 @@ void SetEventDispatcher(IEventDispatcher* d) {
         engine->SetDispatcher(d);
 }
 
+bool RegisterJoinFormat() { return engine && engine->RegisterJoinFormat(); }
+
 void InitInputOptions(TInputOptions& options) { options = TInputOptions{}; }
 void InitOutputOptions(TOutputOptions& options) { options = TOutputOptions{}; }
 

@@ -26,6 +26,10 @@ IFFEngine* Engine();
 // The program's dispatcher, handed to every engine installed or loaded from now on.
 void SetEventDispatcher(IEventDispatcher* dispatcher);
 
+// Registers the joiner's input format with the loaded engine; false when it is not loaded or
+// cannot register it.
+bool RegisterJoinFormat();
+
 void InitInputOptions(TInputOptions& options);
 void InitOutputOptions(TOutputOptions& options);
 

@@ -23,7 +23,7 @@
 
 namespace ff {
 
-constexpr int kEngineApiVersion = 1;
+constexpr int kEngineApiVersion = 2;
 constexpr int64_t kNoTime = INT64_MIN;
 
 // Runs engine events on the thread the program wants them on. Post() is called from engine
@@ -35,23 +35,23 @@ public:
 };
 
 struct TVideoStreamInfo {
-    int Width = -1;        // pixels; -1 without video
-    int Height = -1;       // pixels; -1 without video
-    int FrameRateNum = 0;  // frames per second = FrameRateNum / FrameRateDen
+    int Width = -1;       // pixels as shown (a turned picture upright); -1 without video
+    int Height = -1;      // pixels as shown; -1 without video
+    int FrameRateNum = 0; // frames per second = FrameRateNum / FrameRateDen
     int FrameRateDen = 1;
 };
 
 struct TFileInfo {
-    int64_t Duration = -1;  // µs; negative when the file reports none
-    int64_t StartTime = 0;  // µs; the container's own start, already subtracted from every time we report
-    int64_t BitRate = 0;    // bit/s, 0 when unknown
+    int64_t Duration = -1; // µs; negative when the file reports none
+    int64_t StartTime = 0; // µs; the container's own start, already subtracted from every time we report
+    int64_t BitRate = 0;   // bit/s, 0 when unknown
 };
 
 // A decoded picture as 32-bit pixels, byte order B, G, R, A (QImage::Format_RGB32 on little endian).
 struct TRGBImage {
     int Width = 0;
     int Height = 0;
-    int Stride = 0;  // bytes per row
+    int Stride = 0; // bytes per row
     std::vector<uint8_t> Pixels;
 };
 
@@ -61,45 +61,45 @@ public:
     virtual ~IFFDecoder() = default;
     virtual bool LoadFile(const std::string& fileName, const std::string& forcedFormat = {}) = 0;
     virtual void CloseFile() = 0;
-    virtual int VideoStreamIndex() = 0;  // the default video stream, -1 when none
+    virtual int VideoStreamIndex() = 0; // the default video stream, -1 when none
     virtual TVideoStreamInfo GetVideoStreamInfo(int streamIndex) = 0;
     virtual TFileInfo GetFileInfo() = 0;
-    virtual std::string FormatName() = 0;  // short container name, e.g. "avi", "mov,mp4,m4a,3gp,3g2,mj2"
-    virtual int64_t FileSize() = 0;        // bytes, 0 when unknown
+    virtual std::string FormatName() = 0; // short container name, e.g. "avi", "mov,mp4,m4a,3gp,3g2,mj2"
+    virtual int64_t FileSize() = 0;       // bytes, 0 when unknown
     // flags: 0 by time, 1 by time backward to the key frame at or before, 4 any frame,
     // 2 by byte offset. Time targets are µs from the media start.
     virtual bool Seek(int64_t target, int flags) = 0;
     // Decodes the next picture of the stream (-1: default video stream). After a seek this is the
     // first picture decoded there: a seek never decodes forward to its target.
     virtual bool DecodeVideo(int streamIndex = -1) = 0;
-    virtual int64_t FrameTime() = 0;  // µs from the media start of the last decoded picture
-    virtual bool CopyToBitmap(TRGBImage& image) = 0;  // the last decoded picture, at its own size
+    virtual int64_t FrameTime() = 0;                 // µs from the media start of the last decoded picture
+    virtual bool CopyToBitmap(TRGBImage& image) = 0; // the last decoded picture, at its own size
     virtual std::string LastErrMsg() = 0;
 };
 
 struct TInputOptions {
     std::string FileName;
-    std::string Options;  // FFmpeg command-line syntax, e.g. " -ss 10.5"
+    std::string Options; // FFmpeg command-line syntax, e.g. " -ss 10.5"
 };
 
 struct TOutputOptions {
     std::string FileName;
-    std::string Options;  // e.g. " -c copy -t 14.5"
+    std::string Options; // e.g. " -c copy -t 14.5"
 };
 
 struct TProgressInfo {
     int TaskIndex = 0;
-    int FramesPerSecond = 0;  // pictures per second, rounded
-    int64_t OutputTime = 0;   // µs of output written so far
-    int64_t TotalTime = 0;    // µs the task will write (the -t length); <= 0 when unknown
-    int64_t FrameNumber = 0;  // pictures written
-    float Quality = 0;        // the video encoder's last quantizer, 0 when unknown
-    double BitRate = 0;       // kbit/s
-    int64_t OutputSize = 0;   // bytes written
+    int FramesPerSecond = 0; // pictures per second, rounded
+    int64_t OutputTime = 0;  // µs of output written so far
+    int64_t TotalTime = 0;   // µs the task will write (the -t length); <= 0 when unknown
+    int64_t FrameNumber = 0; // pictures written
+    float Quality = 0;       // the video encoder's last quantizer, 0 when unknown
+    double BitRate = 0;      // kbit/s
+    int64_t OutputSize = 0;  // bytes written
 };
 
 struct TTerminateInfo {
-    int TaskIndex = -1;  // -1 in the one record that reports the end of all tasks
+    int TaskIndex = -1; // -1 in the one record that reports the end of all tasks
     bool Completed = false;
     bool Failed = false;
     std::string ErrorText;
@@ -118,14 +118,14 @@ public:
 class IFFEncoder {
 public:
     virtual ~IFFEncoder() = default;
-    virtual int AddTask(const std::string& fileName, const TInputOptions& options) = 0;  // index or < 0
+    virtual int AddTask(const std::string& fileName, const TInputOptions& options) = 0; // index or < 0
     virtual int SetOutput(int taskIndex, const std::string& fileName, const TOutputOptions& options) = 0;
     virtual bool RemoveTask(int taskIndex) = 0;
     virtual void ClearTasks() = 0;
     virtual int TasksCount() = 0;
     virtual TOutputOptions GetOutputOptions(int taskIndex, int outputIndex) = 0;
     virtual void SetThreadPriority(TThreadPriority priority) = 0;
-    virtual bool StartTask(int concurrent) = 0;  // false with LastErrMsg when it cannot start
+    virtual bool StartTask(int concurrent) = 0; // false with LastErrMsg when it cannot start
     virtual void Pause() = 0;
     virtual void Resume() = 0;
     virtual bool Paused() = 0;
@@ -150,7 +150,7 @@ public:
 class IVideoSink {
 public:
     virtual ~IVideoSink() = default;
-    virtual void Size(int& width, int& height) = 0;  // pixels of the screen area, thread-safe
+    virtual void Size(int& width, int& height) = 0; // pixels of the screen area, thread-safe
     // A finished picture at the sink's size (black bars included); the sink copies what it keeps.
     virtual void Present(const TRGBImage& image) = 0;
 };
@@ -172,8 +172,8 @@ public:
     virtual std::string FileName() = 0;
     virtual int FrameWidth() = 0;
     virtual int FrameHeight() = 0;
-    virtual IFFDecoder& Decoder() = 0;  // facts of the open file
-    virtual void SetAudioVolume(int volume) = 0;  // 0..128
+    virtual IFFDecoder& Decoder() = 0;           // facts of the open file
+    virtual void SetAudioVolume(int volume) = 0; // 0..128
     virtual int AudioVolume() = 0;
     virtual void SetMute(bool mute) = 0;
     virtual bool Mute() = 0;
@@ -187,9 +187,12 @@ public:
     virtual std::unique_ptr<IFFDecoder> CreateDecoder() = 0;
     virtual std::unique_ptr<IFFEncoder> CreateEncoder(IFFEncoderEvents* events) = 0;
     virtual std::unique_ptr<IFFPlayer> CreatePlayer(IFFPlayerEvents* events) = 0;
+    // Makes the joiner's input format ("ffjoin") known to the readers. False while the engine
+    // has no joiner.
+    virtual bool RegisterJoinFormat() { return false; }
 };
 
-}  // namespace ff
+} // namespace ff
 
 // The library's one exported symbol. Returns nullptr when the versions differ.
 extern "C" ff::IFFEngine* OrviaEngineEntry(int apiVersion, std::string* error);

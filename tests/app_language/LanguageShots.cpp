@@ -1,20 +1,25 @@
 // Pictures of the windows in one language, to check a language pack by eye (cut-off or
 // overlapping texts, missing glyphs). Run on a display, e.g. under xvfb-run:
 //
-//   language_shots <language> <output folder>
+//   language_shots <language> <output folder> [video files for the join window...]
 //
 // It uses the packs beside it in Languages/ from a private copy of the program folder, so the
 // build's own Options.ini stays untouched, and writes launcher.png, launcher-menu.png, cut.png,
-// cut-progress.png, cut-options.png and encoding.png.
+// cut-progress.png, cut-options.png, encoding.png and join.png; given video files, the join window
+// lists them (join.png) and plays the second (join-playing.png), with the engine in LibAV/.
 #include "app/Fonts.h"
 #include "app/OptionsFile.h"
+#include "app/QtEventDispatcher.h"
 #include "app/UnitVanta.h"
 #include "cut/UnitSelva.h"
 #include "cut/UnitSelvaQuery.h"
+#include "engine/FFComponents.h"
+#include "join/UnitBrisa.h"
 #include "lang/Language.h"
 #include "media/UnitMyEncode.h"
 #include "media/UnitSelvaFunction.h"
 #include "widgets/FlatPanel.h"
+#include "widgets/Label.h"
 #include "widgets/Seams.h"
 
 #include <QApplication>
@@ -54,8 +59,8 @@ void Shoot(QWidget& window, const char* name) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: language_shots <language> <output folder>\n");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: language_shots <language> <output folder> [video files...]\n");
         return 2;
     }
     outputFolder = QString::fromLocal8Bit(argv[2]);
@@ -91,6 +96,35 @@ int main(int argc, char** argv) {
     });
     launcher.BtnCutClick();
     SetModalHandler(nullptr);
+
+    const QStringList videos = app.arguments().mid(3);
+    TQtEventDispatcher dispatcher;
+    ff::SetEventDispatcher(&dispatcher);
+    if (!videos.isEmpty())
+        ff::LoadAVLib((QCoreApplication::applicationDirPath() + "/LibAV/").toStdString());
+    SetOpenFilesHandler([&](const TOpenFileRequest&) { return videos; });
+    SetModalHandler([&](QDialog& dialog) {
+        auto& window = static_cast<TFrmBrisa&>(dialog);
+        window.show();
+        if (!videos.isEmpty()) {
+            window.BtnOpenClick();
+            window.SelectItem(1, false);
+            window.SelectItem(3, false);
+        }
+        Shoot(window, "join.png");
+        if (window.Items.size() > 1) {
+            window.PlayItem(1);
+            if (!QTest::qWaitFor([&] { return window.LabelFileName->text() != "N/A"; }, 10000))
+                std::fprintf(stderr, "the second file did not open\n");
+            QTest::qWait(1500);
+            Shoot(window, "join-playing.png");
+        }
+        window.close();
+        return int(QDialog::Rejected);
+    });
+    launcher.BtnJoinClick();
+    SetModalHandler(nullptr);
+    SetOpenFilesHandler(nullptr);
 
     TFrmSelvaQuery options;
     // A large source: the longest video info line.

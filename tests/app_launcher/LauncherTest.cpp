@@ -1,5 +1,5 @@
 // The launcher as the user meets it: its layout and title, the hint line, and the Cut button
-// running the cut window modally and coming back.
+// running the cut window modally and coming back, and the Join button the join window.
 #include "app/OptionsFile.h"
 #include "app/UnitVanta.h"
 #include "cut/UnitSelva.h"
@@ -157,13 +157,36 @@ TEST_F(LauncherTest, LauncherComesBackWhenTheCutWindowFails) {
     EXPECT_EQ(shown[0].Icon, TMsgIcon::Error);
 }
 
-TEST_F(LauncherTest, JoinSaysItIsNotThereYet) {
+TEST_F(LauncherTest, JoinRunsTheJoinWindowModallyAndComesBack) {
     auto launcher = CreateLauncher();
+    QPointer<QDialog> seen;
+    bool launcherHidden = false;
+    QString title;
+    SetModalHandler([&](QDialog& dialog) {
+        seen = &dialog;
+        launcherHidden = !launcher->isVisible();
+        if (auto* label = dialog.findChild<TLabel*>("LabelTitle"))
+            title = label->text();
+        dialog.close();
+        return int(QDialog::Rejected);
+    });
     QTest::mouseClick(launcher->BtnJoin, Qt::LeftButton);
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].Caption, "Information");
-    EXPECT_EQ(shown[0].Icon, TMsgIcon::Information);
+
+    EXPECT_TRUE(launcherHidden);
+    EXPECT_EQ(seen.isNull(), true) << "the join window must be destroyed after its run";
+    EXPECT_EQ(title, "Orvia Joiner");
     EXPECT_TRUE(launcher->isVisible());
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(LauncherTest, LauncherComesBackWhenTheJoinWindowFails) {
+    auto launcher = CreateLauncher();
+    SetModalHandler([&](QDialog&) -> int { throw std::runtime_error("out of windows"); });
+    launcher->BtnJoinClick();
+    EXPECT_TRUE(launcher->isVisible());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].Text, "out of windows");
+    EXPECT_EQ(shown[0].Caption, "Error");
 }
 
 TEST_F(LauncherTest, ClosingWritesTheLanguageBack) {

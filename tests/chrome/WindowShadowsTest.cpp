@@ -1,4 +1,4 @@
-// The main windows wear their shadow: the launcher's while it is up, the cut window's while it
+// The main windows wear their shadow: the launcher's while it is up, a work window's while it
 // runs, and never the launcher's while a work window is up. Where the desktop shows no shadows,
 // the windows have none and keep their outline.
 #include "app/UnitVanta.h"
@@ -70,7 +70,7 @@ bool Near(QColor a, QColor b) {
            std::abs(a.blue() - b.blue()) <= 2;
 }
 
-TEST_F(WindowShadowsTest, TheLauncherHidesItsShadowWhileTheCutWindowRuns) {
+TEST_F(WindowShadowsTest, TheLauncherHidesItsShadowWhileAWorkWindowRuns) {
     SetShadowsSupported(true);
     TFrmVanta launcher;
     launcher.show();
@@ -80,28 +80,31 @@ TEST_F(WindowShadowsTest, TheLauncherHidesItsShadowWhileTheCutWindowRuns) {
     EXPECT_EQ(before.geometry, launcher.geometry().adjusted(-16, -16, 16, 16));
     EXPECT_TRUE(Near(before.colour, QColor(74, 121, 161)));
 
-    TSeen launcherDuring, cutDuring;
-    QRect cutWindow;
-    SetModalHandler([&](QDialog& dialog) {
-        dialog.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-        launcherDuring = Look(&launcher);
-        cutDuring = Look(&dialog);
-        cutWindow = dialog.geometry();
-        dialog.close();
-        EXPECT_FALSE(Look(&dialog).shown) << "the cut window's shadow goes with it";
-        return int(QDialog::Rejected);
-    });
-    QTest::mouseClick(launcher.BtnCut, Qt::LeftButton);
+    for (TBitmapButton* mode : {launcher.BtnCut, launcher.BtnJoin}) {
+        SCOPED_TRACE(mode->objectName().toStdString());
+        TSeen launcherDuring, workDuring;
+        QRect workWindow;
+        SetModalHandler([&](QDialog& dialog) {
+            dialog.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+            launcherDuring = Look(&launcher);
+            workDuring = Look(&dialog);
+            workWindow = dialog.geometry();
+            dialog.close();
+            EXPECT_FALSE(Look(&dialog).shown) << "the work window's shadow goes with it";
+            return int(QDialog::Rejected);
+        });
+        QTest::mouseClick(mode, Qt::LeftButton);
 
-    EXPECT_FALSE(launcherDuring.shown);
-    EXPECT_TRUE(cutDuring.shown);
-    EXPECT_EQ(cutWindow.size(), QSize(889, 521));
-    EXPECT_EQ(cutDuring.geometry, cutWindow.adjusted(-16, -16, 16, 16));
-    EXPECT_TRUE(Near(cutDuring.colour, QColor(74, 121, 161)));
-    const TSeen after = Look(&launcher);
-    EXPECT_TRUE(after.shown) << "back with the launcher";
-    EXPECT_EQ(after.geometry, before.geometry);
+        EXPECT_FALSE(launcherDuring.shown);
+        EXPECT_TRUE(workDuring.shown);
+        EXPECT_EQ(workWindow.size(), QSize(889, 521));
+        EXPECT_EQ(workDuring.geometry, workWindow.adjusted(-16, -16, 16, 16));
+        EXPECT_TRUE(Near(workDuring.colour, QColor(74, 121, 161)));
+        const TSeen after = Look(&launcher);
+        EXPECT_TRUE(after.shown) << "back with the launcher";
+        EXPECT_EQ(after.geometry, before.geometry);
+    }
 }
 
 TEST_F(WindowShadowsTest, WithoutShadowsTheWindowsKeepTheirOutlineAndShowNoOtherWindow) {

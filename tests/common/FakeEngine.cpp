@@ -8,10 +8,21 @@ namespace fake {
 
 // ---- reader
 
+const TFakeMedia& TFakeDecoder::Media() const {
+    return engine_.MediaOf(LoadedFile);
+}
+
 bool TFakeDecoder::LoadFile(const std::string& fileName, const std::string&) {
+    frameTime_ = ff::kNoTime;
+    if (fileName.empty() || engine_.UnreadableFiles.count(fileName)) {
+        LoadedFile.clear();
+        landed_ = ff::kNoTime;
+        return false;
+    }
     LoadedFile = fileName;
-    landed_ = frameTime_ = ff::kNoTime;
-    return !fileName.empty();
+    // A freshly loaded file decodes from its start.
+    landed_ = Media().KeyFrames.empty() ? 0 : Media().KeyFrames.front();
+    return true;
 }
 
 void TFakeDecoder::CloseFile() {
@@ -20,33 +31,33 @@ void TFakeDecoder::CloseFile() {
 }
 
 int TFakeDecoder::VideoStreamIndex() {
-    return engine_.Media.HasVideo ? 0 : -1;
+    return Media().HasVideo ? 0 : -1;
 }
 
 ff::TVideoStreamInfo TFakeDecoder::GetVideoStreamInfo(int streamIndex) {
-    if (streamIndex != 0 || !engine_.Media.HasVideo)
+    if (streamIndex != 0 || !Media().HasVideo)
         return {};
-    const TFakeMedia& m = engine_.Media;
+    const TFakeMedia& m = Media();
     return {m.Width, m.Height, m.FrameRateNum, m.FrameRateDen};
 }
 
 ff::TFileInfo TFakeDecoder::GetFileInfo() {
-    return {engine_.Media.Duration, 0, 0};
+    return {Media().Duration, 0, 0};
 }
 
 std::string TFakeDecoder::FormatName() {
-    return engine_.Media.FormatName;
+    return Media().FormatName;
 }
 
 int64_t TFakeDecoder::FileSize() {
-    return engine_.Media.FileSize;
+    return Media().FileSize;
 }
 
 bool TFakeDecoder::Seek(int64_t target, int flags) {
     landed_ = ff::kNoTime;
     if (LoadedFile.empty() || engine_.FailingSeekFlags.count(flags))
         return false;
-    const std::vector<int64_t>& keys = engine_.Media.KeyFrames;
+    const std::vector<int64_t>& keys = Media().KeyFrames;
     if (flags == 4) {
         landed_ = target;
         return true;
@@ -59,7 +70,7 @@ bool TFakeDecoder::Seek(int64_t target, int flags) {
 }
 
 bool TFakeDecoder::DecodeVideo(int) {
-    if (landed_ == ff::kNoTime || !engine_.Media.HasVideo)
+    if (landed_ == ff::kNoTime || !Media().HasVideo)
         return false;
     frameTime_ = landed_;
     return true;
@@ -68,10 +79,10 @@ bool TFakeDecoder::DecodeVideo(int) {
 bool TFakeDecoder::CopyToBitmap(ff::TRGBImage& image) {
     if (frameTime_ == ff::kNoTime)
         return false;
-    image.Width = engine_.Media.Width;
-    image.Height = engine_.Media.Height;
+    image.Width = Media().Width;
+    image.Height = Media().Height;
     image.Stride = image.Width * 4;
-    image.Pixels.assign(size_t(image.Stride) * image.Height, 0);
+    image.Pixels.assign(size_t(image.Stride) * image.Height, Media().Grey);
     return true;
 }
 
@@ -281,6 +292,11 @@ void TFakePlayer::FireState(ff::TPlayState state) {
 }
 
 // ---- engine
+
+const TFakeMedia& TFakeEngine::MediaOf(const std::string& fileName) const {
+    const auto file = Files.find(fileName);
+    return file == Files.end() ? Media : file->second;
+}
 
 std::unique_ptr<ff::IFFDecoder> TFakeEngine::CreateDecoder() {
     return std::make_unique<TFakeDecoder>(*this);

@@ -9,6 +9,7 @@
 #include "engine/FFEngine.h"
 
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ struct TFakeMedia {
     int64_t FileSize = 1000000;        // bytes
     std::vector<int64_t> KeyFrames{0}; // µs, ascending
     bool HasVideo = true;
+    uint8_t Grey = 0; // every byte of a decoded picture (0: black)
 };
 
 class TFakeEngine;
@@ -52,6 +54,7 @@ public:
     std::string LoadedFile; // empty when nothing is loaded
 
 private:
+    const TFakeMedia& Media() const;
     TFakeEngine& engine_;
     int64_t landed_ = ff::kNoTime;
     int64_t frameTime_ = ff::kNoTime;
@@ -161,12 +164,21 @@ public:
     std::unique_ptr<ff::IFFDecoder> CreateDecoder() override;
     std::unique_ptr<ff::IFFEncoder> CreateEncoder(ff::IFFEncoderEvents* events) override;
     std::unique_ptr<ff::IFFPlayer> CreatePlayer(ff::IFFPlayerEvents* events) override;
+    bool RegisterJoinFormat() override {
+        ++JoinFormatRegistrations;
+        return true;
+    }
 
     // The most recently made live component, nullptr when there is none.
     TFakeEncoder* Encoder() const { return encoders_.empty() ? nullptr : encoders_.back(); }
     TFakePlayer* Player() const { return players_.empty() ? nullptr : players_.back(); }
 
     TFakeMedia Media;
+    // Files that look otherwise than Media, and files the reader cannot open.
+    std::map<std::string, TFakeMedia> Files;
+    std::set<std::string> UnreadableFiles;
+    const TFakeMedia& MediaOf(const std::string& fileName) const;
+    int JoinFormatRegistrations = 0;
     std::set<int> FailingSeekFlags;
     // A non-empty answer refuses the call with that text as LastErrMsg.
     std::function<std::string(const std::string& fileName, const ff::TInputOptions&)> RefuseInput;

@@ -1,6 +1,6 @@
 // The preview's video sink: its size and pictures handed over from another thread, painted on
 // the GUI thread.
-#include "cut/PlayerScreen.h"
+#include "workwindow/PlayerScreen.h"
 
 #include <QGuiApplication>
 #include <QScreen>

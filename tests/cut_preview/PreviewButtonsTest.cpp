@@ -1,7 +1,7 @@
 // The player buttons, the end of playback, sound, the bar, and the thumbnail timer.
 #include "PreviewDriver.h"
 
-#include "cut/PlayerScreen.h"
+#include "workwindow/PlayerScreen.h"
 #include "widgets/BitmapButton.h"
 #include "widgets/TrackBar.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "FakeEngine.h"
-#include "cut/PlayerScreen.h"
+#include "workwindow/PlayerScreen.h"
 #include "cut/UnitSelva.h"
 #include "media/UnitSelvaFunction.h"
 #include "widgets/BitmapButton.h"

@@ -3,7 +3,7 @@
 // pictures), the real window offscreen. Waits are deadlines on what the window shows.
 #include "MediaFixtures.h"
 #include "app/QtEventDispatcher.h"
-#include "cut/PlayerScreen.h"
+#include "workwindow/PlayerScreen.h"
 #include "cut/UnitSelva.h"
 #include "engine/FFComponents.h"
 #include "lang/Language.h"

@@ -5,6 +5,7 @@
 #include "app/UnitVanta.h"
 #include "cut/UnitSelva.h"
 #include "cut/UnitSelvaQuery.h"
+#include "join/UnitBrisa.h"
 #include "lang/IniFile.h"
 #include "lang/Language.h"
 #include "lang/MessageTable.h"
@@ -192,6 +193,7 @@ TEST_P(PackOnWindows, EveryKeyReachesItsControl) {
 
     const std::pair<const char*, std::function<std::unique_ptr<QWidget>()>> windows[] = {
         {"FrmSelva", [] { return std::make_unique<TFrmSelva>(); }},
+        {"FrmBrisa", [] { return std::make_unique<TFrmBrisa>(); }},
         {"FrmSelvaQuery", [] { return std::make_unique<TFrmSelvaQuery>(); }},
         {"FrmMyEncode", [] { return std::make_unique<TFrmMyEncode>(); }},
     };

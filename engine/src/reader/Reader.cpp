@@ -308,6 +308,9 @@ bool TDecoder::OpenCodec(int streamIndex) {
         codec->pkt_timebase = stream->time_base;
         codec->thread_count = 0; // as many as the machine has
         LimitPictureSize(*codec);
+        // Threads share the slices of one picture: frame threads would decode several pictures
+        // before handing out the first, and the reader wants single pictures.
+        codec->thread_type = FF_THREAD_SLICE;
         ret = avcodec_open2(codec.get(), decoder, nullptr);
     }
     if (ret < 0)

@@ -1,4 +1,4 @@
-#include "cut/PlayerScreen.h"
+#include "workwindow/PlayerScreen.h"
 
 #include <QEvent>
 #include <QPainter>

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Adding 20 generated 1080p H.264 files (with sound) to the join window, as its Open button does,
+# against the ffmpeg command doing the same per-file work: open the file, decode its first
+# picture and scale it to the 68-pixel thumbnail (`ffmpeg -i FILE -frames:v 1 -vf scale=68:-2
+# -f null -`, once per file, one after another). Prints the median wall times, the time per
+# file and the ratio (ours / ffmpeg). Goal: the whole add well under 2 s.
+# Not part of the test run.
+# Usage: bench/join_add.sh [runs]   (ORVIA_JOIN_ADD=path/to/orvia-join-add to skip the build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+RUNS=${1:-5}
+COUNT=20
+
+TOOL=${ORVIA_JOIN_ADD:-}
+if [[ -z "$TOOL" ]]; then
+  cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVIA_SANITIZE=OFF -DORVIA_TESTS=OFF >/dev/null
+  cmake --build build/bench --target orvia-join-add >/dev/null
+  TOOL=$PWD/build/bench/bin/orvia-join-add
+fi
+export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
+
+WORK=$(mktemp -d /tmp/orvia-bench-join-XXXXXX)
+trap 'rm -rf "$WORK"' EXIT
+echo "making $COUNT 1080p 30 fps H.264 + AAC files of 10 s in $WORK ..."
+ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=1920x1080:rate=30:duration=10 \
+  -f lavfi -i sine=frequency=440:sample_rate=48000:duration=10 \
+  -c:v libx264 -preset veryfast -g 60 -pix_fmt yuv420p -c:a aac -b:a 128k -ac 2 "$WORK/v00.mp4"
+FILES=("$WORK/v00.mp4")
+for ((i = 1; i < COUNT; i++)); do
+  # Copies under other names: each is opened and read on its own, as distinct files are.
+  name=$(printf '%s/v%02d.mp4' "$WORK" "$i")
+  cp "$WORK/v00.mp4" "$name"
+  FILES+=("$name")
+done
+
+median() { sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
+ours=()
+theirs=()
+for ((r = 0; r < RUNS; r++)); do
+  # Alternate the two so a slow spell of the shared machine hits both alike.
+  out=$("$TOOL" "${FILES[@]}")
+  ours+=("$(awk -F'add_ms=' '{print $2 / 1000}' <<<"$out")")
+  start=$(date +%s.%N)
+  for f in "${FILES[@]}"; do
+    ffmpeg -nostdin -v error -i "$f" -frames:v 1 -vf scale=68:-2 -f null - >/dev/null
+  done
+  end=$(date +%s.%N)
+  theirs+=("$(awk -v s="$start" -v e="$end" 'BEGIN {print e - s}')")
+done
+ow=$(printf '%s\n' "${ours[@]}" | median)
+fw=$(printf '%s\n' "${theirs[@]}" | median)
+awk -v ow="$ow" -v fw="$fw" -v n="$COUNT" 'BEGIN {
+  r = fw > 0 ? ow / fw : 0
+  printf "adding %d files: ours %.3fs (%.0f ms a file) %s | ffmpeg %.3fs (%.0f ms a file) | time ratio %.3f\n",
+    n, ow, ow * 1000 / n, (ow < 2 ? "ok" : "MISS"), fw, fw * 1000 / n, r }'

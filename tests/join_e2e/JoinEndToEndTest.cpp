@@ -1,0 +1,153 @@
+// The join window end to end: the real engine loaded from bin/LibAV/ by the Open button, three
+// generated videos of different sizes and lengths (one listed twice), the real window offscreen.
+// Waits are deadlines on what the window shows.
+#include "MediaFixtures.h"
+#include "app/QtEventDispatcher.h"
+#include "engine/FFComponents.h"
+#include "join/UnitBrisa.h"
+#include "lang/Language.h"
+#include "lang/MessageTable.h"
+#include "media/UnitSelvaFunction.h"
+#include "widgets/BitmapButton.h"
+#include "widgets/FlatPanel.h"
+#include "widgets/Label.h"
+#include "widgets/Seams.h"
+#include "widgets/TrackBar.h"
+#include "workwindow/PlayerScreen.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int kDeadline = 20'000; // ms; generous for a busy machine with sanitizers
+
+// True when some pixel of the picture is not black.
+bool HasPicture(const QImage& image) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) != 0)
+                return true;
+    return false;
+}
+
+QString Fixture(const char* name, const char* size, int seconds, const char* codec) {
+    return QString::fromStdString(MediaFixture(
+        name, "-f lavfi -i testsrc2=size=" + std::string(size) +
+                  ":rate=25:duration=" + std::to_string(seconds) +
+                  " -f lavfi -i sine=frequency=440:sample_rate=44100:duration=" + std::to_string(seconds) +
+                  " " + codec + " -shortest"));
+}
+
+class JoinEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static TQtEventDispatcher dispatcher;
+        ff::SetEventDispatcher(&dispatcher);
+        SetProgramFolder(QCoreApplication::applicationDirPath() + "/"); // LibAV/ is there
+        SetCurrentLanguage(QString());
+        LoadDefaultMessages();
+        SetMessageHandler([this](const TShownMessage& message) {
+            shown << message.Text;
+            return TMsgResult::Yes;
+        });
+        files = {Fixture("join_320x240_2s.mp4", "320x240", 2, "-c:v libx264 -pix_fmt yuv420p -c:a aac"),
+                 Fixture("join_640x360_3s.mkv", "640x360", 3, "-c:v libx264 -pix_fmt yuv420p -c:a aac"),
+                 Fixture("join_352x288_1s.avi", "352x288", 1, "-c:v mpeg4 -q:v 4 -c:a mp3")};
+        files << files[0];
+        SetOpenFilesHandler([this](const TOpenFileRequest&) { return files; });
+        window = std::make_unique<TFrmBrisa>();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    void TearDown() override {
+        window.reset();
+        SetMessageHandler(nullptr);
+        SetOpenFilesHandler(nullptr);
+    }
+
+    QStringList files;
+    std::unique_ptr<TFrmBrisa> window;
+    QStringList shown;
+};
+
+} // namespace
+
+TEST_F(JoinEndToEnd, ListThreeFilesOneTwicePlayOneAndRemoveIt) {
+    QTest::mouseClick(window->BtnOpen, Qt::LeftButton);
+    ASSERT_TRUE(shown.isEmpty()) << shown.join("; ").toStdString();
+    ASSERT_EQ(window->Items.size(), 4);
+
+    const struct {
+        QSize Size;
+        int64_t Seconds;
+    } expected[] = {{{320, 240}, 2}, {{640, 360}, 3}, {{352, 288}, 1}, {{320, 240}, 2}};
+    int64_t total = 0;
+    for (int k = 0; k < 4; ++k) {
+        const TMyJoinItem& item = window->Items[k];
+        SCOPED_TRACE(item.FileName.toStdString());
+        EXPECT_EQ(item.FileName, files[k]);
+        EXPECT_EQ(QSize(item.Width, item.Height), expected[k].Size);
+        EXPECT_EQ(item.FrameRate, 25);
+        EXPECT_NEAR(double(item.Duration), expected[k].Seconds * 1e6, 100'000);
+        EXPECT_EQ(item.LabelName->text(), "File: " + QFileInfo(files[k]).fileName());
+        EXPECT_EQ(item.LabelInfo->text(), "Length: " + MediaTimeToText(item.Duration) +
+                                              "\nSize: " + QString::number(item.Width) + "x" +
+                                              QString::number(item.Height));
+        EXPECT_TRUE(HasPicture(item.ItemImage->pixmap().toImage()));
+        total += item.Duration;
+    }
+    EXPECT_EQ(window->LabelItems->text(), "The list has 4 Items. Total duration " + MediaTimeToText(total));
+
+    // Double-click the second row: its file plays and the bar moves.
+    QTest::mouseDClick(window->Items[1].ItemImage, Qt::LeftButton, {}, QPoint(3, 3));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window->LabelFileName->text() == files[1]; }, kDeadline))
+        << window->LabelFileName->text().toStdString() << " " << shown.join("; ").toStdString();
+    EXPECT_TRUE(window->Items[1].Playing);
+    EXPECT_FALSE(window->PanelSM->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window->TrackBarPos->Position() > 20; }, kDeadline));
+    EXPECT_TRUE(HasPicture(window->PlayerScreen->Picture()));
+
+    // For a person to look at: the window while it plays.
+    const QString picture = QString::fromStdString(TempFolder("join-preview")) + "/join_window.png";
+    ASSERT_TRUE(window->grab().save(picture));
+    std::printf("window picture: %s\n", picture.toStdString().c_str());
+
+    // Removing it empties the preview.
+    QTest::mouseClick(window->Items[1].LabelName, Qt::LeftButton, {}, QPoint(2, 2));
+    QTest::mouseClick(window->BtnDelItem, Qt::LeftButton);
+    ASSERT_EQ(window->Items.size(), 3);
+    EXPECT_EQ(window->LabelFileName->text(), "N/A");
+    EXPECT_TRUE(window->PanelSM->isVisible());
+    EXPECT_FALSE(window->BtnPlay->isEnabled());
+    EXPECT_EQ(window->LabelVideoLenInfo->text(), "00:00:00:000 / 00:00:00:000");
+    QTest::qWait(300); // late events of the closed file change nothing
+    EXPECT_EQ(window->LabelVideoLenInfo->text(), "00:00:00:000 / 00:00:00:000");
+    EXPECT_EQ(window->TrackBarPos->Position(), 0);
+}
+
+TEST_F(JoinEndToEnd, APhoneVideoTurnedAQuarterIsListedUpright) {
+    // Coded 320x240 with a display matrix turning it 90 degrees: shown 240 wide, 320 high.
+    const std::string upright =
+        MediaFixture("join_upright_320x240.mp4", "-f lavfi -i testsrc2=size=320x240:rate=25:duration=1 "
+                                                 "-c:v libx264 -pix_fmt yuv420p");
+    // The turn is written into a copy's display matrix, as a phone writes it.
+    files = {QString::fromStdString(
+        MediaFixture("join_turned_320x240.mp4", "-i '" + upright + "' -c copy -metadata:s:v:0 rotate=90"))};
+    QTest::mouseClick(window->BtnOpen, Qt::LeftButton);
+    ASSERT_EQ(window->Items.size(), 1);
+    EXPECT_EQ(QSize(window->Items[0].Width, window->Items[0].Height), QSize(240, 320));
+    const QImage thumbnail = window->Items[0].ItemImage->pixmap().toImage();
+    // The picture stands: 51 wide and 68 high in the square, black on both sides.
+    EXPECT_FALSE(HasPicture(thumbnail.copy(0, 0, 8, 68)));
+    EXPECT_FALSE(HasPicture(thumbnail.copy(60, 0, 8, 68)));
+    EXPECT_TRUE(HasPicture(thumbnail.copy(9, 0, 50, 68)));
+}

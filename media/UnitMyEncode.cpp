@@ -72,9 +72,11 @@ TFrmMyEncode::TFrmMyEncode(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(kClientWidth, kClientHeight);
-    setStyleSheet(QString::fromLatin1(kStyle));
     CreateControls();
     FormCreate();
+    // Last: polishing by a style sheet fixes each control's font, so the language's font must
+    // be on the window by then (a later window font would not reach the controls).
+    setStyleSheet(QString::fromLatin1(kStyle));
 }
 
 void TFrmMyEncode::CreateControls() {

@@ -1,5 +1,6 @@
 #include "widgets/FitFont.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -22,19 +23,19 @@ int WidestText(const QFont& font, const QStringList& texts) {
 } // namespace
 
 void FitFontToRoom(QWidget* control, const QStringList& texts, int room) {
-    control->setFont(QFont()); // the inherited font first
-    if (WidestText(control->font(), texts) <= room)
-        return;
-    QFont trial = control->font();
-    int pixels = QFontInfo(trial).pixelSize();
-    while (pixels > kSmallestFitPixels) {
-        trial.setPixelSize(--pixels);
-        if (WidestText(trial, texts) <= room)
-            break;
+    // The parent's font taken whole: under a style sheet an empty font falls back to the
+    // system's face instead of inheriting the window's.
+    const QWidget* parent = control->parentWidget();
+    QFont trial = parent ? parent->font() : QApplication::font();
+    if (WidestText(trial, texts) > room) {
+        int pixels = QFontInfo(trial).pixelSize();
+        while (pixels > kSmallestFitPixels) {
+            trial.setPixelSize(--pixels);
+            if (WidestText(trial, texts) <= room)
+                break;
+        }
     }
-    QFont smaller; // only the size is the control's own
-    smaller.setPixelSize(pixels);
-    control->setFont(smaller);
+    control->setFont(trial);
 }
 
 int TextRoom(const QLineEdit& line) {

@@ -10,9 +10,9 @@ class QWidget;
 
 constexpr int kSmallestFitPixels = 9; // still readable
 
-// Gives control the largest pixel size of the font it inherits, not above that font's own and
-// not below kSmallestFitPixels, at which each of texts is at most room pixels wide. The family
-// and style stay inherited, so a later change of the window's font still reaches the control.
+// Gives control its parent's font at the largest pixel size, not above that font's own and not
+// below kSmallestFitPixels, at which each of texts is at most room pixels wide. Call it again
+// when the parent's font changes.
 void FitFontToRoom(QWidget* control, const QStringList& texts, int room);
 
 // The pixels a line's text, or a closed list's shown entry, has between frame, padding and arrow.

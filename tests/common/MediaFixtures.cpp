@@ -52,3 +52,15 @@ std::string TurnedPortraitClip() {
     // The ffmpeg command writes a matrix only when copying; "rotate=270" is a phone's -90 degrees.
     return MediaFixture("turned_90.mp4", "-i '" + stored + "' -c copy -metadata:s:v:0 rotate=270");
 }
+
+std::string CommandOutput(const std::string& command) {
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            output.append(buffer, n);
+        pclose(pipe);
+    }
+    return output;
+}

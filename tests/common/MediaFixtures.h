@@ -11,6 +11,9 @@
 // Throws std::runtime_error with ffmpeg's output when it cannot be made.
 std::string MediaFixture(const std::string& fileName, const std::string& ffmpegArgs);
 
+// What a shell command prints on its standard output (ffprobe and ffmpeg as oracles).
+std::string CommandOutput(const std::string& command);
+
 // A fresh empty folder for one test's outputs, removed by the caller or left for inspection.
 std::string TempFolder(const std::string& hint);
 

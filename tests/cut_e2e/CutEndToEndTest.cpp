@@ -40,38 +40,26 @@ constexpr int kFps = 25;
 constexpr int kLevels = 70; // picture n is grey level 16 + 3 * (n mod 70)
 constexpr int64_t kMs = 1000;
 
-std::string Run(const std::string& command) {
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, n);
-        pclose(pipe);
-    }
-    return output;
-}
-
 std::string Quoted(const QString& path) {
     return "'" + path.toStdString() + "'";
 }
 
 int VideoFrames(const QString& file) {
-    const std::string text = Run("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
-                                 "stream=nb_read_frames -of csv=p=0 " +
-                                 Quoted(file));
+    const std::string text = CommandOutput("ffprobe -v error -count_frames -select_streams v:0 -show_entries "
+                                           "stream=nb_read_frames -of csv=p=0 " +
+                                           Quoted(file));
     return text.empty() ? -1 : std::atoi(text.c_str());
 }
 
 double Duration(const QString& file) {
     const std::string text =
-        Run("ffprobe -v error -show_entries format=duration -of csv=p=0 " + Quoted(file));
+        CommandOutput("ffprobe -v error -show_entries format=duration -of csv=p=0 " + Quoted(file));
     return text.empty() ? -1 : std::atof(text.c_str());
 }
 
 std::string Codec(const QString& file, const char* stream) {
-    std::string text = Run(std::string("ffprobe -v error -select_streams ") + stream +
-                           ":0 -show_entries stream=codec_name -of csv=p=0 " + Quoted(file));
+    std::string text = CommandOutput(std::string("ffprobe -v error -select_streams ") + stream +
+                                     ":0 -show_entries stream=codec_name -of csv=p=0 " + Quoted(file));
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
         text.pop_back();
     return text;
@@ -79,8 +67,8 @@ std::string Codec(const QString& file, const char* stream) {
 
 // The picture number (mod 70) the first picture of `file` shows.
 int FirstPictureLevel(const QString& file) {
-    const std::string pixels = Run("ffmpeg -nostdin -v error -i " + Quoted(file) +
-                                   " -frames:v 1 -f rawvideo -pix_fmt yuv420p - 2>/dev/null");
+    const std::string pixels = CommandOutput("ffmpeg -nostdin -v error -i " + Quoted(file) +
+                                             " -frames:v 1 -f rawvideo -pix_fmt yuv420p - 2>/dev/null");
     const size_t lumaBytes = pixels.size() * 2 / 3; // the luma plane, read as is
     if (lumaBytes == 0)
         return -1;
@@ -329,7 +317,7 @@ TEST_F(CutEndToEnd, CutOffSourceFailsAndKeepsWhatItWrote) {
 // Byte offsets of the video packets of `file` in file order, and which of them are key pictures.
 std::vector<std::pair<int64_t, bool>> VideoPackets(const QString& file) {
     std::vector<std::pair<int64_t, bool>> packets;
-    std::istringstream lines(Run(
+    std::istringstream lines(CommandOutput(
         "ffprobe -v error -select_streams v:0 -show_entries packet=pos,flags -of csv=p=0 " + Quoted(file)));
     std::string line;
     while (std::getline(lines, line)) {

@@ -3,6 +3,7 @@
 // and waits for its end, and ffprobe/ffmpeg read-outs of what was written.
 #pragma once
 
+#include "MediaFixtures.h"
 #include "engine/FFEngine.h"
 
 #include <chrono>
@@ -39,8 +40,6 @@ std::map<std::string, std::string> Probe(const std::string& file, const std::str
 // Decoded frames of a stream ("v" or "a") counted by ffprobe.
 int CountFrames(const std::string& file, const std::string& kind);
 double Seconds(const std::string& text);
-// What a shell command writes to its standard output.
-std::string CommandOutput(const std::string& command);
 // The lines of a text, without their ends.
 std::vector<std::string> Lines(const std::string& text);
 

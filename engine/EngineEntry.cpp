@@ -19,6 +19,9 @@ public:
     std::unique_ptr<ff::IFFPlayer> CreatePlayer(ff::IFFPlayerEvents* events) override {
         return ff::MakePlayer(events);
     }
+    // The joiner is not built yet: no joiner, no format.
+    std::unique_ptr<ff::IFFJoiner> CreateJoiner() override { return nullptr; }
+    bool RegisterJoinFormat() override { return false; }
 };
 
 }  // namespace

@@ -281,4 +281,106 @@ void TFFPlayer::SetMute(bool mute) {
 
 bool TFFPlayer::Mute() { return mute_; }
 
+// ---- TFFJoiner
+
+TFFJoiner::TFFJoiner() = default;
+TFFJoiner::~TFFJoiner() = default;
+
+// Made on first use with the values set so far.
+IFFJoiner* TFFJoiner::Live() {
+    if (!impl_ && engine) {
+        impl_ = engine->CreateJoiner();
+        if (!impl_)
+            return nullptr;
+        impl_->SetDesireVideoWidth(desireVideoWidth_);
+        impl_->SetDesireVideoHeight(desireVideoHeight_);
+        impl_->SetPadColor(padColor_);
+        impl_->SetKeepAspect(keepAspect_);
+        impl_->SetDesireAudioChannels(desireAudioChannels_);
+        impl_->SetDesireAudioSampleRate(desireAudioSampleRate_);
+        impl_->SetDisableAudio(disableAudio_);
+        impl_->SetDisableVideo(disableVideo_);
+    }
+    return impl_.get();
+}
+
+std::string TFFJoiner::Id() {
+    auto* j = Live();
+    return j ? std::to_string(j->Id()) : std::string();
+}
+
+void TFFJoiner::ClearFiles() {
+    if (impl_)
+        impl_->ClearFiles();
+    desireVideoWidth_ = desireVideoHeight_ = 0;
+    desireAudioChannels_ = desireAudioSampleRate_ = 0;
+    disableAudio_ = disableVideo_ = false;
+}
+
+int TFFJoiner::AddFile(const std::string& fileName, const std::string& forcedFormat) {
+    auto* j = Live();
+    return j ? j->AddFile(fileName, forcedFormat) : -1;
+}
+
+int TFFJoiner::FilesCount() {
+    return impl_ ? impl_->FilesCount() : 0;
+}
+bool TFFJoiner::Locked() {
+    return impl_ && impl_->Locked();
+}
+
+void TFFJoiner::SetDesireVideoWidth(int width) {
+    desireVideoWidth_ = width;
+    if (auto* j = Live())
+        j->SetDesireVideoWidth(width);
+}
+
+void TFFJoiner::SetDesireVideoHeight(int height) {
+    desireVideoHeight_ = height;
+    if (auto* j = Live())
+        j->SetDesireVideoHeight(height);
+}
+
+void TFFJoiner::SetPadColor(const std::string& color) {
+    if (auto* j = Live()) {
+        if (!j->SetPadColor(color))
+            throw EFFError(j->LastErrMsg());
+    }
+    padColor_ = color;
+}
+
+void TFFJoiner::SetKeepAspect(bool on) {
+    keepAspect_ = on;
+    if (auto* j = Live())
+        j->SetKeepAspect(on);
+}
+
+void TFFJoiner::SetDesireAudioChannels(int count) {
+    desireAudioChannels_ = count;
+    if (auto* j = Live())
+        j->SetDesireAudioChannels(count);
+}
+
+void TFFJoiner::SetDesireAudioSampleRate(int rate) {
+    desireAudioSampleRate_ = rate;
+    if (auto* j = Live())
+        j->SetDesireAudioSampleRate(rate);
+}
+
+void TFFJoiner::SetDisableAudio(bool on) {
+    disableAudio_ = on;
+    if (auto* j = Live())
+        j->SetDisableAudio(on);
+}
+
+void TFFJoiner::SetDisableVideo(bool on) {
+    disableVideo_ = on;
+    if (auto* j = Live())
+        j->SetDisableVideo(on);
+}
+
+std::string TFFJoiner::LastErrMsg() {
+    return impl_ ? impl_->LastErrMsg() : kNotLoaded;
+}
+
 }  // namespace ff

@@ -1,4 +1,4 @@
-// The media components as the program holds them: TFFDecoder, TFFEncoder, TFFPlayer.
+// The media components as the program holds them: TFFDecoder, TFFEncoder, TFFPlayer, TFFJoiner.
 //
 // Windows own these objects from their creation, before the engine library is loaded. A
 // component becomes live on its first use after LoadAVLib() (or InstallEngine() in tests and
@@ -33,7 +33,7 @@ bool RegisterJoinFormat();
 void InitInputOptions(TInputOptions& options);
 void InitOutputOptions(TOutputOptions& options);
 
-// What TFFEncoder::StartTask raises.
+// What TFFEncoder::StartTask and TFFJoiner::SetPadColor raise.
 class EFFError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -132,6 +132,48 @@ private:
     int volume_ = 128;
     bool mute_ = false;
     std::unique_ptr<IFFPlayer> impl_;  // last: destroyed first, closing its event gate
+};
+
+// The desired values are kept here too, so they can be set before the engine is loaded and read
+// back as properties.
+class TFFJoiner {
+public:
+    TFFJoiner();
+    ~TFFJoiner();
+    std::string Id();  // decimal text naming this joiner as an "ffjoin" input; empty when not loaded
+    void ClearFiles();
+    int AddFile(const std::string& fileName, const std::string& forcedFormat = {});
+    int FilesCount();
+    bool Locked();
+    int DesireVideoWidth() const { return desireVideoWidth_; }
+    void SetDesireVideoWidth(int width);
+    int DesireVideoHeight() const { return desireVideoHeight_; }
+    void SetDesireVideoHeight(int height);
+    std::string PadColor() const { return padColor_; }
+    void SetPadColor(const std::string& color);  // raises EFFError for an invalid colour, keeping the old one
+    bool KeepAspect() const { return keepAspect_; }
+    void SetKeepAspect(bool on);
+    int DesireAudioChannels() const { return desireAudioChannels_; }
+    void SetDesireAudioChannels(int count);
+    int DesireAudioSampleRate() const { return desireAudioSampleRate_; }
+    void SetDesireAudioSampleRate(int rate);
+    bool DisableAudio() const { return disableAudio_; }
+    void SetDisableAudio(bool on);
+    bool DisableVideo() const { return disableVideo_; }
+    void SetDisableVideo(bool on);
+    std::string LastErrMsg();
+
+private:
+    IFFJoiner* Live();
+    int desireVideoWidth_ = 0;
+    int desireVideoHeight_ = 0;
+    std::string padColor_ = "black";
+    bool keepAspect_ = true;
+    int desireAudioChannels_ = 0;
+    int desireAudioSampleRate_ = 0;
+    bool disableAudio_ = false;
+    bool disableVideo_ = false;
+    std::unique_ptr<IFFJoiner> impl_;
 };
 
 }  // namespace ff

@@ -23,7 +23,7 @@
 
 namespace ff {
 
-constexpr int kEngineApiVersion = 2;
+constexpr int kEngineApiVersion = 3;
 constexpr int64_t kNoTime = INT64_MIN;
 
 // Runs engine events on the thread the program wants them on. Post() is called from engine
@@ -179,6 +179,37 @@ public:
     virtual bool Mute() = 0;
 };
 
+// Joiner: media files offered one after another as one input. A transcoder task whose input
+// options are "-f ffjoin" and whose file name is the decimal text of Id() reads it, once
+// IFFEngine::RegisterJoinFormat() has made that format known. It offers one video stream (the
+// desired size, or the first video file's shown size when 0) and one audio stream (the first
+// sound file's rate and channels, or the desired ones), every picture fitted into the frame on
+// PadColor bars. Locked while a job reads it. Called on the GUI thread.
+class IFFJoiner {
+public:
+    virtual ~IFFJoiner() = default;
+    virtual uint64_t Id() = 0; // never reused while the library is loaded
+    // Waits for a job that still reads the joiner to let go, releases every file, unlocks, and
+    // resets the desired values to 0 (and the switches to their defaults).
+    virtual void ClearFiles() = 0;
+    // Opens the file for its facts. Its index, or < 0 when it cannot be opened or the joiner is
+    // locked (LastErrMsg says which).
+    virtual int AddFile(const std::string& fileName, const std::string& forcedFormat = {}) = 0;
+    virtual int FilesCount() = 0;
+    virtual bool Locked() = 0;
+    virtual void SetDesireVideoWidth(int width) = 0; // 0: the first video file's width
+    virtual void SetDesireVideoHeight(int height) = 0;
+    // An FFmpeg colour name or 0xRRGGBB[AA]; false for anything else, keeping the colour it had.
+    virtual bool SetPadColor(const std::string& color) = 0;
+    virtual std::string PadColor() = 0;
+    virtual void SetKeepAspect(bool on) = 0;             // default on
+    virtual void SetDesireAudioChannels(int count) = 0;  // 0: the first sound file's
+    virtual void SetDesireAudioSampleRate(int rate) = 0; // 0: the first sound file's
+    virtual void SetDisableAudio(bool on) = 0;
+    virtual void SetDisableVideo(bool on) = 0;
+    virtual std::string LastErrMsg() = 0;
+};
+
 // Made by the library; lives as long as the library is loaded.
 class IFFEngine {
 public:
@@ -187,9 +218,10 @@ public:
     virtual std::unique_ptr<IFFDecoder> CreateDecoder() = 0;
     virtual std::unique_ptr<IFFEncoder> CreateEncoder(IFFEncoderEvents* events) = 0;
     virtual std::unique_ptr<IFFPlayer> CreatePlayer(IFFPlayerEvents* events) = 0;
-    // Makes the joiner's input format ("ffjoin") known to the readers. False while the engine
-    // has no joiner.
-    virtual bool RegisterJoinFormat() { return false; }
+    virtual std::unique_ptr<IFFJoiner> CreateJoiner() = 0;
+    // Makes the joiner's input format ("ffjoin") known to the transcoder. Calling it again is
+    // harmless.
+    virtual bool RegisterJoinFormat() = 0;
 };
 
 } // namespace ff

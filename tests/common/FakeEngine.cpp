@@ -310,4 +310,49 @@ std::unique_ptr<ff::IFFPlayer> TFakeEngine::CreatePlayer(ff::IFFPlayerEvents* ev
     return std::make_unique<TFakePlayer>(*this, events);
 }
 
+std::unique_ptr<ff::IFFJoiner> TFakeEngine::CreateJoiner() {
+    return std::make_unique<TFakeJoiner>(*this, nextJoinerId_++);
+}
+
+TFakeJoiner::TFakeJoiner(TFakeEngine& engine, uint64_t id) : engine_(engine), id_(id) {
+    engine_.joiners_.push_back(this);
+}
+
+TFakeJoiner::~TFakeJoiner() {
+    std::erase(engine_.joiners_, this);
+}
+
+void TFakeJoiner::ClearFiles() {
+    Files.clear();
+    IsLocked = false;
+    DesireVideoWidth = DesireVideoHeight = 0;
+    DesireAudioChannels = DesireAudioSampleRate = 0;
+    DisableAudio = DisableVideo = false;
+}
+
+int TFakeJoiner::AddFile(const std::string& fileName, const std::string&) {
+    if (IsLocked) {
+        lastError_ = "The joiner is in use by a running job.";
+        return -1;
+    }
+    if (fileName.empty() || engine_.UnreadableFiles.count(fileName)) {
+        lastError_ = "Cannot open " + fileName;
+        return -1;
+    }
+    Files.push_back(fileName);
+    return static_cast<int>(Files.size()) - 1;
+}
+
+bool TFakeJoiner::SetPadColor(const std::string& color) {
+    static const std::set<std::string> names{"black", "white", "violet", "red", "green", "blue"};
+    const bool hex = (color.size() == 8 || color.size() == 10) && color.rfind("0x", 0) == 0 &&
+                     color.find_first_not_of("0123456789abcdefABCDEF", 2) == std::string::npos;
+    if (!hex && !names.count(color)) {
+        lastError_ = "Invalid colour: " + color;
+        return false;
+    }
+    Color = color;
+    return true;
+}
+
 } // namespace fake

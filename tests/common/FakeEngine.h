@@ -158,12 +158,51 @@ private:
     bool mute_ = false;
 };
 
+// Opens what the fake reader opens; the colour check knows a few names and 0xRRGGBB[AA].
+class TFakeJoiner final : public ff::IFFJoiner {
+public:
+    TFakeJoiner(TFakeEngine& engine, uint64_t id);
+    ~TFakeJoiner() override;
+    uint64_t Id() override { return id_; }
+    void ClearFiles() override;
+    int AddFile(const std::string& fileName, const std::string& forcedFormat = {}) override;
+    int FilesCount() override { return static_cast<int>(Files.size()); }
+    bool Locked() override { return IsLocked; }
+    void SetDesireVideoWidth(int width) override { DesireVideoWidth = width; }
+    void SetDesireVideoHeight(int height) override { DesireVideoHeight = height; }
+    bool SetPadColor(const std::string& color) override;
+    std::string PadColor() override { return Color; }
+    void SetKeepAspect(bool on) override { KeepAspect = on; }
+    void SetDesireAudioChannels(int count) override { DesireAudioChannels = count; }
+    void SetDesireAudioSampleRate(int rate) override { DesireAudioSampleRate = rate; }
+    void SetDisableAudio(bool on) override { DisableAudio = on; }
+    void SetDisableVideo(bool on) override { DisableVideo = on; }
+    std::string LastErrMsg() override { return lastError_; }
+
+    std::vector<std::string> Files;
+    bool IsLocked = false;
+    int DesireVideoWidth = 0;
+    int DesireVideoHeight = 0;
+    std::string Color = "black";
+    bool KeepAspect = true;
+    int DesireAudioChannels = 0;
+    int DesireAudioSampleRate = 0;
+    bool DisableAudio = false;
+    bool DisableVideo = false;
+
+private:
+    TFakeEngine& engine_;
+    uint64_t id_;
+    std::string lastError_;
+};
+
 class TFakeEngine final : public ff::IFFEngine {
 public:
     void SetDispatcher(ff::IEventDispatcher*) override {}
     std::unique_ptr<ff::IFFDecoder> CreateDecoder() override;
     std::unique_ptr<ff::IFFEncoder> CreateEncoder(ff::IFFEncoderEvents* events) override;
     std::unique_ptr<ff::IFFPlayer> CreatePlayer(ff::IFFPlayerEvents* events) override;
+    std::unique_ptr<ff::IFFJoiner> CreateJoiner() override;
     bool RegisterJoinFormat() override {
         ++JoinFormatRegistrations;
         return true;
@@ -172,6 +211,7 @@ public:
     // The most recently made live component, nullptr when there is none.
     TFakeEncoder* Encoder() const { return encoders_.empty() ? nullptr : encoders_.back(); }
     TFakePlayer* Player() const { return players_.empty() ? nullptr : players_.back(); }
+    TFakeJoiner* Joiner() const { return joiners_.empty() ? nullptr : joiners_.back(); }
 
     TFakeMedia Media;
     // Files that look otherwise than Media, and files the reader cannot open.
@@ -190,8 +230,11 @@ public:
 private:
     friend class TFakeEncoder;
     friend class TFakePlayer;
+    friend class TFakeJoiner;
     std::vector<TFakeEncoder*> encoders_;
     std::vector<TFakePlayer*> players_;
+    std::vector<TFakeJoiner*> joiners_;
+    uint64_t nextJoinerId_ = 1;
 };
 
 } // namespace fake

@@ -19,9 +19,8 @@ public:
     std::unique_ptr<ff::IFFPlayer> CreatePlayer(ff::IFFPlayerEvents* events) override {
         return ff::MakePlayer(events);
     }
-    // The joiner is not built yet: no joiner, no format.
-    std::unique_ptr<ff::IFFJoiner> CreateJoiner() override { return nullptr; }
-    bool RegisterJoinFormat() override { return false; }
+    std::unique_ptr<ff::IFFJoiner> CreateJoiner() override { return ff::MakeJoiner(); }
+    bool RegisterJoinFormat() override { return ff::RegisterJoinFormat(); }
 };
 
 }  // namespace

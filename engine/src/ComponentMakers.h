@@ -8,5 +8,7 @@ namespace ff {
 std::unique_ptr<IFFDecoder> MakeDecoder();
 std::unique_ptr<IFFEncoder> MakeEncoder(IFFEncoderEvents* events);
 std::unique_ptr<IFFPlayer> MakePlayer(IFFPlayerEvents* events);
+std::unique_ptr<IFFJoiner> MakeJoiner();
+bool RegisterJoinFormat(); // makes "ffjoin" inputs read joiners
 
 }  // namespace ff

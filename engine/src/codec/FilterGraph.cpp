@@ -36,6 +36,19 @@ std::string FrameLayoutText(const AVFrame& frame) {
     return text;
 }
 
+std::string VideoSourceArgs(const AVFrame& first, AVRational timeBase) {
+    const AVRational sar = first.sample_aspect_ratio.num > 0 ? first.sample_aspect_ratio : AVRational{1, 1};
+    return "video_size=" + std::to_string(first.width) + "x" + std::to_string(first.height) +
+           ":pix_fmt=" + std::to_string(first.format) + ":time_base=" + RateText(timeBase) +
+           ":pixel_aspect=" + RateText(sar);
+}
+
+std::string AudioSourceArgs(const AVFrame& first, AVRational timeBase) {
+    return "time_base=" + RateText(timeBase) + ":sample_rate=" + std::to_string(first.sample_rate) +
+           ":sample_fmt=" + av_get_sample_fmt_name(static_cast<AVSampleFormat>(first.format)) +
+           ":channel_layout=" + FrameLayoutText(first);
+}
+
 } // namespace
 
 TFilterGraph::TShape TFilterGraph::ShapeOf(const AVFrame& frame) {
@@ -100,11 +113,8 @@ int TFilterGraph::Link(const char* sourceName, const std::string& sourceArgs, co
 
 int TFilterGraph::BuildVideo(const AVFrame& first, const TEncodeParams& target, int turns,
                              std::string& error) {
-    const AVRational sar = first.sample_aspect_ratio.num > 0 ? first.sample_aspect_ratio : AVRational{1, 1};
-    const std::string args = "video_size=" + std::to_string(first.width) + "x" +
-                             std::to_string(first.height) + ":pix_fmt=" + std::to_string(first.format) +
-                             ":time_base=1/1000000" + ":pixel_aspect=" + RateText(sar) +
-                             ":frame_rate=" + RateText(target.FrameRate);
+    const std::string args =
+        VideoSourceArgs(first, AV_TIME_BASE_Q) + ":frame_rate=" + RateText(target.FrameRate);
     // The scaler passes a picture that already fits straight through.
     std::string chain =
         TurnFilters(turns) + "scale=" + std::to_string(target.Width) + ":" + std::to_string(target.Height);
@@ -116,10 +126,7 @@ int TFilterGraph::BuildVideo(const AVFrame& first, const TEncodeParams& target, 
 
 int TFilterGraph::BuildAudio(const AVFrame& first, const TEncodeParams& target, int64_t length, int frameSize,
                              std::string& error) {
-    const std::string args = "time_base=1/" + std::to_string(first.sample_rate) +
-                             ":sample_rate=" + std::to_string(first.sample_rate) + ":sample_fmt=" +
-                             av_get_sample_fmt_name(static_cast<AVSampleFormat>(first.format)) +
-                             ":channel_layout=" + FrameLayoutText(first);
+    const std::string args = AudioSourceArgs(first, {1, first.sample_rate});
     std::string chain = "atrim=start_pts=0";
     if (length != kNoLength)
         chain += ":end_pts=" + std::to_string(av_rescale(length, first.sample_rate, AV_TIME_BASE));
@@ -132,6 +139,14 @@ int TFilterGraph::BuildAudio(const AVFrame& first, const TEncodeParams& target, 
     if (ret >= 0 && frameSize > 0)
         av_buffersink_set_frame_size(sink_, frameSize);
     return ret;
+}
+
+int TFilterGraph::BuildChain(const AVFrame& first, AVRational timeBase, const std::string& chain,
+                             std::string& error) {
+    shape_ = ShapeOf(first);
+    if (first.width > 0)
+        return Link("buffer", VideoSourceArgs(first, timeBase), "buffersink", chain, error);
+    return Link("abuffer", AudioSourceArgs(first, timeBase), "abuffersink", chain, error);
 }
 
 int TFilterGraph::Push(AVFrame* frame) {

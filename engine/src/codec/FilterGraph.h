@@ -22,6 +22,8 @@ public:
     // (0: any) in the time base 1/target.SampleRate.
     int BuildAudio(const AVFrame& first, const TEncodeParams& target, int64_t length, int frameSize,
                    std::string& error);
+    // The caller's own chain for frames shaped like `first`, whose pts are in `timeBase`.
+    int BuildChain(const AVFrame& first, AVRational timeBase, const std::string& chain, std::string& error);
     bool Built() const { return graph_ != nullptr; }
     // The frame has the shape the graph was built for: size, pixel format and sample aspect, or
     // sample rate, sample format and channel layout.

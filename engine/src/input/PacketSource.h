@@ -32,6 +32,11 @@ public:
     // Positions reading at byte `offset` of the file; the next packet is the first one the
     // demuxer finds there. AVERROR(ENOSYS) for sources that are no file.
     virtual int SeekToByte(int64_t /*offset*/) { return AVERROR(ENOSYS); }
+    // What the source has to say about its reading, for the task's end: why it failed, naming
+    // the file, or which parts it could not read. Empty when it read everything.
+    virtual std::string Notes() const { return {}; }
+    // The task is done with the source (it ran to its end, failed or was stopped).
+    virtual void EndReading() {}
 };
 
 using TSourceMaker = std::function<std::unique_ptr<TPacketSource>(

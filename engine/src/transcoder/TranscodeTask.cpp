@@ -74,7 +74,12 @@ bool TTranscodeTask::OpenInput(std::string& error) {
 }
 
 int64_t TTranscodeTask::TotalTime() const {
-    return window_.Open() ? 0 : window_.Length();
+    if (!window_.Open())
+        return window_.Length();
+    // An input of our own making (no demuxer: a join) knows its whole length.
+    const AVFormatContext& format = source_->Format();
+    return !format.iformat && format.duration > 0 ? std::max<int64_t>(0, format.duration - input_.SeekTime)
+                                                  : 0;
 }
 
 int TTranscodeTask::MainVideoStream() const {
@@ -95,6 +100,10 @@ bool TTranscodeTask::PlanStream(AVMediaType type, const std::string& codecName, 
     TStreamPlan plan;
     plan.InputIndex = index;
     plan.Copy = codecName == "copy";
+    if (plan.Copy && source_->Format().streams[index]->codecpar->codec_id == AV_CODEC_ID_WRAPPED_AVFRAME) {
+        error = "The input holds decoded pictures and sound (a join): it is always encoded, never copied";
+        return false;
+    }
     if (!plan.Copy) {
         const AVCodec* codec = FindEncoder(codecName, type, *container_, error);
         if (!codec)
@@ -204,6 +213,10 @@ TTerminateInfo TTranscodeTask::Run(TTaskProgress& progress, TPauseGate& pause) {
     if (ran_)
         return fail("The task has run already");
     ran_ = true;
+    struct TReadingEnds {
+        TPacketSource& source;
+        ~TReadingEnds() { source.EndReading(); }
+    } readingEnds{*source_};
 
     TOutputFile file;
     std::vector<std::unique_ptr<TOutputStream>> streams;
@@ -279,8 +292,10 @@ TTerminateInfo TTranscodeTask::Run(TTaskProgress& progress, TPauseGate& pause) {
     const std::string whereItEnds =
         "the source ends at " + SecondsText(window_.Start - mediaStart_ + written) + " s, so " +
         SecondsText(written) + " s of the requested " + SecondsText(window_.Length()) + " s were written";
+    const std::string notes = source_->Notes();
     if (readError) {
-        const std::string text = FFErrorText("Cannot read the input file", readError, inputName_);
+        const std::string text =
+            notes.empty() ? FFErrorText("Cannot read the input file", readError, inputName_) : notes;
         if (!wroteAny)
             return fail(text + "; nothing was written");
         return fail(shortOfTheWindow ? text + "; " + whereItEnds : text);
@@ -292,6 +307,7 @@ TTerminateInfo TTranscodeTask::Run(TTaskProgress& progress, TPauseGate& pause) {
     if (inputEnded && shortOfTheWindow)
         return fail("The input ended early: " + whereItEnds);
     result.Completed = true;
+    result.ErrorText = notes; // parts of the input that could not be read
     return result;
 }
 

@@ -1,0 +1,57 @@
+#include "JoinFacts.h"
+
+#include "PacketSource.h"
+#include "PictureTurn.h"
+
+namespace ff {
+namespace {
+
+AVRational StreamRate(const AVStream& stream) {
+    if (stream.avg_frame_rate.num > 0 && stream.avg_frame_rate.den > 0)
+        return stream.avg_frame_rate;
+    if (stream.r_frame_rate.num > 0 && stream.r_frame_rate.den > 0)
+        return stream.r_frame_rate;
+    return {25, 1};
+}
+
+} // namespace
+
+bool ReadJoinFacts(const TJoinFile& file, const std::atomic<bool>* abort, TJoinFacts& facts,
+                   std::string& error) {
+    if (file.ForcedFormat == kJoinFormatName) {
+        error = "A join cannot hold another join: \"" + file.FileName + "\"";
+        return false;
+    }
+    auto source = OpenPacketSource(file.FileName, file.ForcedFormat, abort, error);
+    if (!source)
+        return false;
+    const AVFormatContext& format = source->Format();
+    facts = {};
+    const int video =
+        av_find_best_stream(const_cast<AVFormatContext*>(&format), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (video >= 0 && format.streams[video]->codecpar->width > 0) {
+        const AVStream& stream = *format.streams[video];
+        const AVCodecParameters& par = *stream.codecpar;
+        const AVRational sar = par.sample_aspect_ratio.num > 0 ? par.sample_aspect_ratio : AVRational{1, 1};
+        const int squareWidth = static_cast<int>(av_rescale(par.width, sar.num, sar.den));
+        const bool sideways = QuarterTurns(stream) % 2 == 1;
+        facts.HasVideo = true;
+        facts.ShownWidth = sideways ? par.height : squareWidth;
+        facts.ShownHeight = sideways ? squareWidth : par.height;
+        facts.PixelFormat = static_cast<AVPixelFormat>(par.format);
+        facts.FrameRate = StreamRate(stream);
+    }
+    const int audio =
+        av_find_best_stream(const_cast<AVFormatContext*>(&format), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (audio >= 0 && format.streams[audio]->codecpar->sample_rate > 0) {
+        const AVCodecParameters& par = *format.streams[audio]->codecpar;
+        facts.HasAudio = true;
+        facts.SampleRate = par.sample_rate;
+        facts.Channels = par.ch_layout.nb_channels > 0 ? par.ch_layout.nb_channels : 2;
+        facts.SampleFormat = static_cast<AVSampleFormat>(par.format);
+    }
+    facts.Duration = format.duration > 0 ? format.duration : 0;
+    return true;
+}
+
+} // namespace ff

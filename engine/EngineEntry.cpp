@@ -20,7 +20,10 @@ public:
         return ff::MakePlayer(events);
     }
     std::unique_ptr<ff::IFFJoiner> CreateJoiner() override { return ff::MakeJoiner(); }
-    bool RegisterJoinFormat() override { return ff::RegisterJoinFormat(); }
+    bool RegisterJoinFormat() override {
+        ff::RegisterJoinInput();
+        return true;
+    }
 };
 
 }  // namespace

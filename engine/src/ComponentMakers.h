@@ -9,6 +9,6 @@ std::unique_ptr<IFFDecoder> MakeDecoder();
 std::unique_ptr<IFFEncoder> MakeEncoder(IFFEncoderEvents* events);
 std::unique_ptr<IFFPlayer> MakePlayer(IFFPlayerEvents* events);
 std::unique_ptr<IFFJoiner> MakeJoiner();
-bool RegisterJoinFormat(); // makes "ffjoin" inputs read joiners
+void RegisterJoinInput(); // makes "ffjoin" inputs read joiners
 
 }  // namespace ff

@@ -2,6 +2,8 @@
 // files that are gone or cut off, and inputs that name no joiner.
 #include "JoinMedia.h"
 
+#include "JoinRegistry.h"
+#include "JoinSource.h"
 #include "src/ComponentMakers.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +30,7 @@ protected:
         auto joiner = ff::MakeJoiner();
         for (int i = 0; i < count; ++i)
             EXPECT_GE(joiner->AddFile(BlueClip(), {}), 0);
-        ff::RegisterJoinFormat();
+        ff::RegisterJoinInput();
         return joiner;
     }
     std::unique_ptr<ff::IFFEncoder> Start(ff::IFFJoiner& joiner, TRecorder& recorder,
@@ -131,14 +133,53 @@ TEST_F(JoinControl, ACutOffFileIsJoinedAsFarAsItGoesAndTheTaskSaysSo) {
     const auto pictures = SmallPictures(out);
     const double length = Seconds(Probe(out, "format")["duration"]);
     ASSERT_GT(length, 2.5);
+    // The MPEG-TS times start at 1.4 s: its first picture still opens the join.
+    EXPECT_TRUE(Near(pictures[0].At(16, 12), {255, 255, 255}));
     const int blueStart = static_cast<int>(std::lround((length - 2) * 25));
     EXPECT_TRUE(Near(pictures[blueStart].At(2, 20), {0, 0, 255}));
     EXPECT_FALSE(Near(pictures[blueStart - 1].At(2, 20), {0, 0, 255}));
 }
 
+TEST(JoinInput, AJoinRebuiltFromItsRecordOffersEveryPictureAndSample) {
+    auto joiner = ff::MakeJoiner();
+    ASSERT_EQ(joiner->AddFile(RedClip(), {}), 0);
+    ASSERT_EQ(joiner->AddFile(SilentGreenClip(), {}), 1);
+    ff::TJoinSpec spec;
+    std::string error;
+    ASSERT_TRUE(ff::JoinSpecOf(std::to_string(joiner->Id()), spec, error)) << error;
+    joiner.reset(); // the record alone is enough
+    auto source = ff::OpenJoinSpec(spec, nullptr, error);
+    ASSERT_NE(source, nullptr) << error;
+    const AVFormatContext& format = source->Format();
+    ASSERT_EQ(format.nb_streams, 2u);
+    const AVCodecParameters& sound = *format.streams[1]->codecpar;
+    EXPECT_EQ(sound.sample_rate, 48000);
+    const int bytesPerSample =
+        sound.ch_layout.nb_channels * av_get_bytes_per_sample(AVSampleFormat(sound.format));
+    auto packet = ff::MakePacket();
+    int pictures = 0;
+    int64_t samples = 0;
+    int64_t lastPicture = -1;
+    while (source->ReadPacket(packet.get()) == 0) {
+        if (packet->stream_index == 0) {
+            EXPECT_GT(packet->pts, lastPicture);
+            lastPicture = packet->pts;
+            ++pictures;
+        } else {
+            EXPECT_EQ(packet->pts, samples) << "the sound goes on without a gap";
+            samples += packet->size / bytesPerSample;
+        }
+        av_packet_unref(packet.get());
+    }
+    source->EndReading();
+    EXPECT_EQ(pictures, 50 + 48);
+    EXPECT_EQ(samples, 4 * 48000) << "silence for the file without sound";
+    EXPECT_EQ(source->Notes(), "");
+}
+
 TEST(JoinInput, ANumberThatNamesNoLiveJoinerIsRefused) {
-    ff::RegisterJoinFormat();
-    ff::RegisterJoinFormat(); // twice is harmless
+    ff::RegisterJoinInput();
+    ff::RegisterJoinInput(); // twice is harmless
     std::string stale;
     {
         auto joiner = ff::MakeJoiner();
@@ -155,7 +196,7 @@ TEST(JoinInput, ANumberThatNamesNoLiveJoinerIsRefused) {
 }
 
 TEST(JoinInput, AnEmptyJoinerOffersNothing) {
-    ff::RegisterJoinFormat();
+    ff::RegisterJoinInput();
     auto joiner = ff::MakeJoiner();
     EXPECT_LT(joiner->AddFile("/no/such/file.mp4", {}), 0);
     EXPECT_NE(joiner->LastErrMsg().find("/no/such/file.mp4"), std::string::npos);

@@ -100,7 +100,7 @@ bool Near(const TPixel& a, const TPixel& b, int tolerance) {
 }
 
 TJoinRun RunJoin(ff::IFFJoiner& joiner, const std::string& output, const std::string& outputOptions) {
-    ff::RegisterJoinFormat();
+    ff::RegisterJoinInput();
     const auto job = transcoder_test::RunJob(std::to_string(joiner.Id()), "-f ffjoin", output, outputOptions);
     return {job.Error, job.Task};
 }

@@ -95,4 +95,21 @@ TEST_F(LoadAVLibTest, ComponentsComeAliveOnceTheEngineIsLoaded) {
     }
 }
 
+TEST_F(LoadAVLibTest, TheJoinerOfTheLoadedEngineChecksItsPadColour) {
+    ff::TFFJoiner joiner;
+    EXPECT_LT(joiner.AddFile(Mp4Fixture()), 0) << "no joiner before the library is loaded";
+    ASSERT_TRUE(ff::LoadAVLib(ProgramFolder() + "LibAV/")) << ff::LoadAVLibError();
+    EXPECT_TRUE(ff::RegisterJoinFormat());
+    EXPECT_TRUE(ff::RegisterJoinFormat()) << "registering twice is harmless";
+    EXPECT_EQ(joiner.AddFile(Mp4Fixture()), 0) << joiner.LastErrMsg();
+    EXPECT_FALSE(joiner.Id().empty());
+    joiner.SetPadColor("violet");
+    EXPECT_THROW(joiner.SetPadColor("nocolour"), ff::EFFError);
+    EXPECT_EQ(joiner.PadColor(), "violet");
+    joiner.SetDesireVideoWidth(640);
+    joiner.ClearFiles();
+    EXPECT_EQ(joiner.FilesCount(), 0);
+    EXPECT_EQ(joiner.DesireVideoWidth(), 0);
+}
+
 } // namespace

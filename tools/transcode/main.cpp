@@ -75,7 +75,7 @@ int RunTask(const ff::TInputOptions& input, const ff::TOutputOptions& output) {
 
 int Join(int argc, char** argv) {
     std::unique_ptr<ff::IFFJoiner> joiner = ff::MakeJoiner();
-    ff::RegisterJoinFormat();
+    ff::RegisterJoinInput();
     int next = 2;
     for (; next + 1 < argc; next += 2) {
         if (std::strcmp(argv[next], "--size") == 0) {

@@ -2,7 +2,8 @@
 
 #include "ComponentMakers.h"
 #include "JoinLayout.h"
-#include "JoinSource.h"
+
+#include <algorithm>
 
 namespace ff {
 
@@ -101,11 +102,6 @@ void TJoiner::SetDisableVideo(bool on) {
 
 std::unique_ptr<IFFJoiner> MakeJoiner() {
     return std::make_unique<TJoiner>();
-}
-
-bool RegisterJoinFormat() {
-    RegisterJoinInput();
-    return true;
 }
 
 } // namespace ff

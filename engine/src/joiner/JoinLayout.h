@@ -24,7 +24,7 @@ struct TJoinLayout {
     int SampleRate = 0;
     int Channels = 0;
     AVSampleFormat SampleFormat = AV_SAMPLE_FMT_NONE; // interleaved
-    int64_t Duration = 0; // µs, the sum of the files' durations
+    int64_t Duration = 0;                             // µs, the sum of the files' durations
 };
 
 // An FFmpeg colour name or 0xRRGGBB[AA] as 0xRRGGBBAA; false for anything else.

@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The joiner against the ffmpeg command doing the same join in one run: three 10 s files (1280x720
+# 25 fps, a 720x1280 phone portrait stored on its side with a rotation tag, 640x480 4:3 at 30 fps;
+# AAC 48 kHz stereo, MP3 44.1 kHz mono, AAC 44.1 kHz stereo) into one 1280x720 MP4, libx264
+# 1200k + mp3 128k. ffmpeg does it with scale+pad+concat filters. Prints the median wall time and
+# peak memory (RSS) of both and their ratios (ours / ffmpeg). Goal: time ratio <= 1.0, memory
+# ratio <= 1.2. Then a long join (8 files of 2 minutes at 30000/1001 fps, small pictures, a flash
+# and a beep at each whole second) written by us alone, and how far the last boundary's flash and
+# beep lie apart (goal: within one frame).
+# Usage: bench/join.sh [runs]   (ORVIA_TRANSCODE=path/to/orvia-transcode to skip the build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+RUNS=${1:-3}
+
+TOOL=${ORVIA_TRANSCODE:-}
+if [[ -z "$TOOL" ]]; then
+  cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVIA_SANITIZE=OFF -DORVIA_TESTS=OFF >/dev/null
+  cmake --build build/bench --target orvia-transcode >/dev/null
+  TOOL=$PWD/build/bench/bin/orvia-transcode
+fi
+
+WORK=$(mktemp -d /tmp/orvia-bench-XXXXXX)
+trap 'rm -rf "$WORK"' EXIT
+echo "making fixtures in $WORK ..."
+ff() { ffmpeg -nostdin -v error -y "$@"; }
+ff -f lavfi -i testsrc2=size=1280x720:rate=25:duration=10 -f lavfi -i sine=r=48000:duration=10 -ac 2 \
+  -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac "$WORK/wide.mp4"
+ff -f lavfi -i "testsrc2=size=720x1280:rate=30:duration=10,transpose=cclock" -f lavfi -i sine=r=44100:duration=10 \
+  -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a libmp3lame "$WORK/stored.mp4"
+ff -i "$WORK/stored.mp4" -c copy -metadata:s:v:0 rotate=270 "$WORK/portrait.mp4"
+ff -f lavfi -i testsrc2=size=640x480:rate=30:duration=10 -f lavfi -i sine=r=44100:duration=10 -ac 2 \
+  -c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac "$WORK/fourthree.mp4"
+
+OUT_OPTS=" -c:v libx264 -b:v 1200k -r 25 -s 1280x720 -ar 44100 -b:a 128k -c:a libmp3lame -ac 2 -threads 2 -pix_fmt yuv420p"
+FIT="scale=1280:720:force_original_aspect_ratio=decrease,setsar=1,pad=1280:720:(ow-iw)/2:(oh-ih)/2:color=black,fps=25,format=yuv420p"
+SOUND="aresample=44100,aformat=sample_fmts=fltp:channel_layouts=stereo"
+FILTER="[0:v]$FIT[v0];[1:v]$FIT[v1];[2:v]$FIT[v2];[0:a]$SOUND[a0];[1:a]$SOUND[a1];[2:a]$SOUND[a2];"
+FILTER+="[v0][a0][v1][a1][v2][a2]concat=n=3:v=1:a=1[v][a]"
+
+measure() {
+  local out=$1
+  shift
+  rm -f "$out"
+  /usr/bin/time -f "%e %M %U %S" -o "$WORK/time.txt" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+  awk '{print $1, $2, $3 + $4}' "$WORK/time.txt"
+}
+median() { sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
+
+ours=() theirs=()
+for ((i = 0; i < RUNS; i++)); do
+  ours+=("$(measure "$WORK/ours.mp4" "$TOOL" --join --size 1280x720 --pad black "$WORK/ours.mp4" "$OUT_OPTS" \
+    "$WORK/wide.mp4" "$WORK/portrait.mp4" "$WORK/fourthree.mp4")")
+  # shellcheck disable=SC2086
+  theirs+=("$(measure "$WORK/theirs.mp4" ffmpeg -nostdin -v error -y -i "$WORK/wide.mp4" -i "$WORK/portrait.mp4" \
+    -i "$WORK/fourthree.mp4" -filter_complex "$FILTER" -map "[v]" -map "[a]" $OUT_OPTS "$WORK/theirs.mp4")")
+done
+col() { printf '%s\n' "${@:2}" | awk -v c="$1" '{print $c}' | median; }
+ot=$(col 1 "${ours[@]}"); om=$(col 2 "${ours[@]}"); oc=$(col 3 "${ours[@]}")
+ft=$(col 1 "${theirs[@]}"); fm=$(col 2 "${theirs[@]}"); fc=$(col 3 "${theirs[@]}")
+echo "median of $RUNS runs each"
+awk -v ot="$ot" -v ft="$ft" -v om="$om" -v fm="$fm" -v oc="$oc" -v fc="$fc" 'BEGIN {
+  tr = ot / ft; mr = om / fm; cr = oc / fc
+  printf "join 3 x 10 s into 1280x720        ours %6.2fs %7.1f MB | ffmpeg %6.2fs %7.1f MB | time ratio %.3f %s | memory ratio %.3f %s | cpu ratio %.3f\n",
+    ot, om / 1024, ft, fm / 1024, tr, (tr <= 1.0 ? "ok" : "MISS"), mr, (mr <= 1.2 ? "ok" : "MISS"), cr }'
+
+# The long join: sync at the last boundary.
+LONG=()
+for ((i = 0; i < 8; i++)); do
+  ff -f lavfi -i "color=c=gray:size=160x120:rate=30000/1001:duration=120,drawbox=x=40:y=30:w=80:h=60:color=white:t=fill:enable='lt(mod(t\,1)\,0.03)'" \
+    -f lavfi -i "aevalsrc='if(lt(mod(t\,1)\,0.05)\,0.8*sin(2*PI*1000*t)\,0)':s=48000:d=120" \
+    -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -shortest "$WORK/long$i.mp4"
+  LONG+=("$WORK/long$i.mp4")
+done
+START=$(date +%s.%N)
+/usr/bin/time -f "%M" -o "$WORK/long_memory.txt" \
+  "$TOOL" --join "$WORK/long.mp4" " -c:v libx264 -r 30000/1001 -c:a aac" "${LONG[@]}" >/dev/null
+END=$(date +%s.%N)
+# Each file's segment lasts as long as its pictures.
+LAST=$(ffprobe -v error -select_streams v:0 -show_entries stream=duration -of csv=p=0 "${LONG[0]}" | awk '{print $1 * 7}')
+FLASH=$(ffmpeg -nostdin -v info -ss "$(awk -v l="$LAST" 'BEGIN {print l - 0.5}')" -i "$WORK/long.mp4" -t 1 -an \
+  -vf "crop=2:2:79:59,signalstats,metadata=print:key=lavfi.signalstats.YAVG" -f null - 2>&1 |
+  awk '/pts_time/ {split($0, p, "pts_time:"); t = p[2] + 0} /YAVG/ {split($0, v, "="); if (v[2] + 0 > 200) {print t; exit}}')
+BEEP=$(ffmpeg -nostdin -v info -ss "$(awk -v l="$LAST" 'BEGIN {print l - 0.5}')" -i "$WORK/long.mp4" -t 1 -vn \
+  -af "astats=metadata=1:reset=1,ametadata=print:key=lavfi.astats.Overall.Peak_level" -f null - 2>&1 |
+  awk '/pts_time/ {split($0, p, "pts_time:"); t = p[2] + 0} /Peak_level/ {split($0, v, "="); if (v[2] !~ /inf/ && v[2] + 0 > -20) {print t; exit}}')
+awk -v s="$START" -v e="$END" -v f="$FLASH" -v b="$BEEP" -v l="$LAST" -v m="$(cat "$WORK/long_memory.txt")" 'BEGIN {
+  d = f - b; if (d < 0) d = -d
+  printf "long join 8 x 120 s at 30000/1001: %.1f s, %.1f MB at most; last boundary at %.3f s: flash at +%.3f, beep at +%.3f, apart %.3f s %s\n",
+    e - s, m / 1024, l, f, b, d, (d <= 1001 / 30000 ? "ok" : "MISS") }'

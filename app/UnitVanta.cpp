@@ -12,14 +12,18 @@
 #include "resources/Pictures.h"
 #include "widgets/BitmapButton.h"
 #include "widgets/Controls.h"
+#include "widgets/DroppedFiles.h"
 #include "widgets/Label.h"
 #include "widgets/Seams.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
+#include <QTimer>
 
 #include <exception>
 
@@ -32,6 +36,7 @@ const QColor kText(0x28, 0x77, 0xA2);
 
 TFrmVanta::TFrmVanta(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("FrmVanta"));
+    setAcceptDrops(true);
     CreateControls();
     ConnectHandlers();
     FormCreate();
@@ -162,11 +167,18 @@ void TFrmVanta::RunMode(const std::function<void()>& showWorkWindow) {
 }
 
 void TFrmVanta::BtnCutClick() {
-    RunMode(ShowCutWindow);
+    RunMode([] { ShowCutWindow(); });
 }
 
 void TFrmVanta::BtnJoinClick() {
-    RunMode(ShowJoinWindow);
+    RunMode([] { ShowJoinWindow(); });
+}
+
+void TFrmVanta::OpenFiles(const QStringList& files) {
+    if (files.size() == 1)
+        RunMode([&files] { ShowCutWindow(files); });
+    else if (files.size() > 1)
+        RunMode([&files] { ShowJoinWindow(files); });
 }
 
 void TFrmVanta::BtnCutMouseEnter() {
@@ -198,6 +210,20 @@ void TFrmVanta::FormClose() {
     // pack is back. A failed write does not keep the program running.
     WriteLanguageOption(CurrentLanguage().isEmpty() ? QStringLiteral("English") : CurrentLanguage());
     emit Closed();
+}
+
+void TFrmVanta::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DroppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TFrmVanta::dropEvent(QDropEvent* event) {
+    const QStringList files = DroppedFiles(event->mimeData());
+    if (files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // The work window runs modally: start it after the drop has finished.
+    QTimer::singleShot(0, this, [this, files] { OpenFiles(files); });
 }
 
 void TFrmVanta::closeEvent(QCloseEvent* event) {

@@ -39,6 +39,8 @@ public:
     void FormClose();
     void BtnCutClick();
     void BtnJoinClick();
+    // Files given to the program: one opens in the cut window, several in the join window.
+    void OpenFiles(const QStringList& files);
     void BtnCutMouseEnter();
     void BtnJoinMouseEnter();
     void BtnCutMouseLeave();
@@ -68,6 +70,9 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Files dropped on the launcher go as files given to the program.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void CreateControls();

@@ -95,9 +95,16 @@ void TFrmSelva::BtnOpenClick() {
     request.Caption = OpenDialogVideo.Texts->Title();
     request.Filter = OpenDialogVideo.Texts->DialogFilter();
     const QStringList files = GetOpenFileNames(this, request);
-    if (files.isEmpty())
-        return;
+    if (!files.isEmpty())
+        OpenVideoFile(files.first());
+}
 
+void TFrmSelva::OpenFiles(const QStringList& files) {
+    if (!files.isEmpty() && EnsureLibraries())
+        OpenVideoFile(files.first());
+}
+
+void TFrmSelva::OpenVideoFile(const QString& file) {
     // Whatever the old file still had queued runs now, before the window forgets it.
     QCoreApplication::processEvents();
     PausePreview();
@@ -105,7 +112,7 @@ void TFrmSelva::BtnOpenClick() {
     ResetPreview();
     QCoreApplication::processEvents();
     // Whether the open starts does not matter here: a refused open leaves the preview empty.
-    FFPlayer.Open(QFile::encodeName(files.first()).toStdString(), PlayerScreen, true);
+    FFPlayer.Open(QFile::encodeName(file).toStdString(), PlayerScreen, true);
 }
 
 void TFrmSelva::FFPlayerFileOpen(int64_t duration, int, int, int&, int&) {

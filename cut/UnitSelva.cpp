@@ -132,7 +132,9 @@ void TFrmSelva::RowMousePress(QObject* sender, QMouseEvent* event) {
     ItemMouseDown(sender, event->button());
 }
 
-void ShowCutWindow() {
+void ShowCutWindow(const QStringList& files) {
     auto window = std::make_unique<TFrmSelva>();
+    if (!files.isEmpty())
+        QTimer::singleShot(0, window.get(), [w = window.get(), files] { w->OpenFiles(files); });
     RunModal(*window);
 }

@@ -105,6 +105,11 @@ public:
     // Opening a video, the player's events, its buttons and sound (SelvaPreview.cpp); the bar
     // and the dragged tags (SelvaTags.cpp).
     void BtnOpenClick();
+    // Opens the first of the files as if it had been picked in the open dialog (files named on
+    // the command line or dropped on the window).
+    void OpenFiles(const QStringList& files) override;
+    // Closes what the preview shows and opens the file in its place.
+    void OpenVideoFile(const QString& file);
     void FFPlayerOpenFailed();
     void FFPlayerPosition2(int64_t pts, int64_t bytes);
     void TrackBarPosChange();
@@ -201,4 +206,5 @@ private:
 };
 
 // Creates the cut window, runs it modally and destroys it when it ends, also after an error.
-void ShowCutWindow();
+// Runs a cut window until it closes; with files, it opens the first at once.
+void ShowCutWindow(const QStringList& files = {});

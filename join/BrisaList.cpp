@@ -42,18 +42,32 @@ QString DurationText(int64_t duration) {
 } // namespace
 
 void TFrmBrisa::BtnOpenClick() {
-    if (!EnsureLibraries())
+    if (!ReadyToAdd())
         return;
-    if (!JoinFormatReady) {
-        ff::RegisterJoinFormat();
-        JoinFormatReady = true;
-    }
     TOpenFileRequest request;
     request.StartFolder = OpenDialogVideo.InitialDir;
     request.Caption = OpenDialogVideo.Texts->Title();
     request.Filter = OpenDialogVideo.Texts->DialogFilter();
     request.Multiple = true;
-    const QStringList files = GetOpenFileNames(this, request);
+    AddFiles(GetOpenFileNames(this, request));
+}
+
+void TFrmBrisa::OpenFiles(const QStringList& files) {
+    if (!files.isEmpty() && ReadyToAdd())
+        AddFiles(files);
+}
+
+bool TFrmBrisa::ReadyToAdd() {
+    if (!EnsureLibraries())
+        return false;
+    if (!JoinFormatReady) {
+        ff::RegisterJoinFormat();
+        JoinFormatReady = true;
+    }
+    return true;
+}
+
+void TFrmBrisa::AddFiles(const QStringList& files) {
     if (files.isEmpty())
         return;
     QCoreApplication::processEvents();

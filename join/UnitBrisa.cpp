@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTimer>
 
 #include <memory>
 #include <tuple>
@@ -135,7 +136,9 @@ void TFrmBrisa::RowDoubleClick(QObject* sender) {
     ItemDblClick(sender);
 }
 
-void ShowJoinWindow() {
+void ShowJoinWindow(const QStringList& files) {
     auto window = std::make_unique<TFrmBrisa>();
+    if (!files.isEmpty())
+        QTimer::singleShot(0, window.get(), [w = window.get(), files] { w->OpenFiles(files); });
     RunModal(*window);
 }

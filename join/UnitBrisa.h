@@ -56,6 +56,9 @@ public:
 
     // Adding files and the rows (BrisaList.cpp, BrisaThumb.cpp).
     void BtnOpenClick();
+    // Adds the files in the order given, as if picked in the open dialog (files named on the
+    // command line or dropped on the window).
+    void OpenFiles(const QStringList& files) override;
     int AddItem(QWidget* parent, const QString& path); // the new index, or -1 when unreadable
     void DrawThumb(QLabel* image);
     void DeleteItem(int index);
@@ -115,6 +118,9 @@ private:
     void ResizeList();
     // True when an item is selected; else the user is asked to select one.
     bool HasSelection();
+    // The engine is loaded and the join format known; else the user has been told.
+    bool ReadyToAdd();
+    void AddFiles(const QStringList& files);
 
 protected:
     QList<TBitmapButton*> BitmapButtons() const override;
@@ -123,4 +129,5 @@ protected:
 };
 
 // Creates the join window, runs it modally and destroys it when it ends, also after an error.
-void ShowJoinWindow();
+// Runs a join window until it closes; with files, it lists them at once.
+void ShowJoinWindow(const QStringList& files = {});

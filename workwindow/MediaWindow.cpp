@@ -11,6 +11,7 @@
 #include "resources/Pictures.h"
 #include "widgets/BitmapButton.h"
 #include "widgets/Controls.h"
+#include "widgets/DroppedFiles.h"
 #include "widgets/FlatPanel.h"
 #include "widgets/GradientBar.h"
 #include "widgets/Label.h"
@@ -20,6 +21,8 @@
 #include "workwindow/WindowParts.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
@@ -34,6 +37,7 @@ TMediaWindow::TMediaWindow(QWidget* parent, const char* objectName, int rowPitch
     setObjectName(QLatin1String(objectName));
     // The launcher is hidden while this window runs; closing this one must not end the program.
     setAttribute(Qt::WA_QuitOnClose, false);
+    setAcceptDrops(true);
     CreateFrame();
     CreateListSide();
     CreatePreviewSide();
@@ -236,6 +240,19 @@ void TMediaWindow::BtnHelpClick() {
 }
 
 // ---- the list rows
+
+void TMediaWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!Working && !DroppedFiles(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void TMediaWindow::dropEvent(QDropEvent* event) {
+    const QStringList files = DroppedFiles(event->mimeData());
+    if (Working || files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    OpenFiles(files);
+}
 
 bool TMediaWindow::eventFilter(QObject* watched, QEvent* event) {
     const bool press = event->type() == QEvent::MouseButtonPress;

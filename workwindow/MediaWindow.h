@@ -48,6 +48,8 @@ public:
     void BtnSysMinSizeClick();
     void BtnSysCloseClick();
     QString HelpPage() const; // the guide page for the current language
+    // Files named on the command line or dropped on the window, taken as if picked with Open.
+    virtual void OpenFiles(const QStringList& files) = 0;
 
     // The preview parts both windows share (MediaPreview.cpp).
     void PausePreview();
@@ -181,6 +183,9 @@ protected:
 
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Video files dropped from a file manager, except while a job runs.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
     bool closed_ = false;
 

@@ -1,9 +1,8 @@
 #include "cut/CutOptions.h"
 
-#include <QFileInfo>
+#include "media/EncodeChoices.h"
 
 #include <algorithm>
-#include <thread>
 
 namespace cut {
 namespace {
@@ -12,22 +11,6 @@ constexpr int64_t kMicrosPerSecond = 1000000;
 
 void AddOption(QString& options, const QString& option) {
     options += QLatin1Char(' ') + option;
-}
-
-QString FileNamePart(const QString& path) {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? path : path.mid(slash + 1);
-}
-
-// Index of the dot that starts the extension in a file name, -1 when there is none.
-qsizetype ExtensionDot(const QString& name) {
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 ? dot : -1;
-}
-
-bool ExistsOnDisk(const QString& path) {
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink(); // a dangling link still names a file
 }
 
 } // namespace
@@ -60,21 +43,7 @@ QString OutputOptionsText(const TClipRange& clip, const TCutChoices& choices, in
     if (choices.StreamCopy) {
         AddOption(options, QStringLiteral("-c copy"));
     } else {
-        const bool x264 = choices.VideoEncoder == QLatin1String("libx264");
-        AddOption(options, QStringLiteral("-c:v ") + choices.VideoEncoder);
-        AddOption(options, QStringLiteral("-b:v ") + choices.VideoBitRate + QLatin1Char('k'));
-        AddOption(options, QStringLiteral("-r ") + choices.FrameRate);
-        if (!choices.FrameSize.isEmpty())
-            AddOption(options, QStringLiteral("-s ") + choices.FrameSize);
-        AddOption(options, QStringLiteral("-ar ") + choices.SampleRate);
-        AddOption(options, QStringLiteral("-b:a ") + choices.AudioBitRate + QLatin1Char('k'));
-        AddOption(options, QStringLiteral("-c:a ") + choices.AudioEncoder);
-        if (choices.Channels != QLatin1String("0"))
-            AddOption(options, QStringLiteral("-ac ") + choices.Channels);
-        if (x264 && processorCount > 1)
-            AddOption(options, QStringLiteral("-threads ") + QString::number(processorCount));
-        if (x264)
-            AddOption(options, QStringLiteral("-pix_fmt yuv420p"));
+        options += EncodeOptionsText(choices, processorCount);
         if (!byteMode && clip.KeyPos > 0)
             AddOption(options, QStringLiteral("-ss ") + SecondsText(clip.StartPos - clip.KeyPos));
     }
@@ -87,24 +56,12 @@ QString ThreeDigits(int n) {
     return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0'));
 }
 
-QString SourceBaseName(const QString& sourcePath) {
-    const QString name = FileNamePart(sourcePath);
-    const qsizetype dot = ExtensionDot(name);
-    return dot < 0 ? name : name.left(dot);
-}
-
-QString SourceExtension(const QString& sourcePath) {
-    const QString name = FileNamePart(sourcePath);
-    const qsizetype dot = ExtensionDot(name);
-    return dot < 0 ? QString() : name.mid(dot);
-}
-
 QString MakeOutputName(const QString& folder, const QString& sourcePath, const QString& addition,
                        const QString& extension, const TPathTaken& taken) {
     const QString stem = folder + SourceBaseName(sourcePath) + addition;
     for (int n = 1;; ++n) {
         const QString candidate = stem + ThreeDigits(n) + extension;
-        if (!(taken ? taken(candidate) : ExistsOnDisk(candidate)))
+        if (!(taken ? taken(candidate) : PathExists(candidate)))
             return candidate;
     }
 }
@@ -134,7 +91,7 @@ int OverallPercent(int taskIndex, int tasksCount, int64_t outputTime, int64_t to
 }
 
 int ProcessorCount() {
-    return std::max(1u, std::thread::hardware_concurrency());
+    return LogicalProcessors();
 }
 
 } // namespace cut

@@ -37,12 +37,6 @@ QString OutputOptionsText(const TClipRange& clip, const TCutChoices& choices, in
 // "001", "012", "123", "1234".
 QString ThreeDigits(int n);
 
-// The source's file name without its folder and its last extension ("/v/a.b.mp4" gives "a.b").
-// A leading dot belongs to the name (".clip" has no extension).
-QString SourceBaseName(const QString& sourcePath);
-// The last extension with its dot (".mp4"), empty when the name has none.
-QString SourceExtension(const QString& sourcePath);
-
 // folder + base + addition + ThreeDigits(n) + extension for the first n from 1 whose path
 // `taken` does not report; `taken` defaults to "a file or folder of that name exists".
 using TPathTaken = std::function<bool(const QString& path)>;

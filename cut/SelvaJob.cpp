@@ -92,7 +92,7 @@ ff::TOutputOptions TFrmSelva::BuildOutputOptions(const TMyCutItem& clip, const T
     ff::InitOutputOptions(options);
     options.Options = cut::OutputOptionsText(Range(clip), choices, ProcessorCount(), ByteMode).toStdString();
     // A fast cut keeps the source's container by keeping its extension.
-    const QString extension = choices.StreamCopy ? cut::SourceExtension(sourcePath) : choices.Extension;
+    const QString extension = choices.StreamCopy ? SourceExtension(sourcePath) : choices.Extension;
     options.FileName = QFile::encodeName(MakeOutputName(choices.Folder, sourcePath, extension)).toStdString();
     return options;
 }

@@ -127,8 +127,8 @@ public:
     void BtnSetBeginClick();
     void BtnSetEndClick();
 
-    // The cut job: building its tasks (SelvaJob.cpp) and running them with the progress panel
-    // (SelvaRun.cpp).
+    // The cut job: building its tasks (SelvaJob.cpp) and starting them, with the cut's own task
+    // counter and percentage of the shared run (SelvaRun.cpp).
     bool BuildCutJob(const TCutChoices& choices); // false when it showed errors and left no task
     void FindKeyPositions();
     int64_t KeyPosBefore(int64_t position);
@@ -140,14 +140,6 @@ public:
     static QString ThreeDigits(int n);
     static int ProcessorCount();
     void BtnCutClick();
-    void BeginWork();
-    void FFEncoderDoProgress(const ff::TProgressInfo& info);
-    void ShowProgress(int percent, const QString& counter, const QString& speed, const QString& output);
-    void FFEncoderDoTerminate(const ff::TTerminateInfo& info);
-    void ShowCompleted(int errors);
-    void BtnTaskPauseClick();
-    void BtnTaskCancelClick();
-    void EndWork();
     // Created on the first Cut and kept, so the next Cut starts from the last choices.
     std::unique_ptr<TFrmSelvaQuery> FrmSelvaQuery;
 
@@ -183,6 +175,9 @@ protected:
     QList<TBitmapButton*> BitmapButtons() const override;
     void RowMousePress(QObject* sender, QMouseEvent* event) override;
     void BeforeTogglePlay() override;
+    void ShowWorking(bool working) override;
+    QString TaskCounter(int taskIndex, int tasksCount) const override;
+    int ProgressPercent(const ff::TProgressInfo& info, int tasksCount) const override;
 
 private:
     void CreateControls();
@@ -197,14 +192,9 @@ private:
     int64_t lastReportBytes_ = 0;
 
     void ConnectJobHandlers();
-    // A cancelled job still owes its end events until the transcoder has stopped; a new Cut that
-    // comes first leaves them behind, and the run ignores them (they arrive before any event of
-    // the new job).
-    bool jobEndPending_ = false;
-    int staleJobEnds_ = 0;
     QList<int64_t> taskByteLengths_; // source bytes of each task of a fast cut in byte mode
 };
 
 // Creates the cut window, runs it modally and destroys it when it ends, also after an error.
-// Runs a cut window until it closes; with files, it opens the first at once.
+// With files, it opens the first at once.
 void ShowCutWindow(const QStringList& files = {});

@@ -2,6 +2,7 @@
 
 #include "app/OptionsFile.h"
 #include "chrome/FormShadow.h"
+#include "join/UnitBrisaQuery.h"
 #include "lang/Language.h"
 #include "widgets/BitmapButton.h"
 #include "widgets/FlatPanel.h"
@@ -26,6 +27,11 @@ TFrmBrisa::TFrmBrisa(QWidget* parent) : TMediaWindow(parent, "FrmBrisa", kRowPit
     ConnectHandlers();
     FormCreate();
     AttachShadow(this);
+}
+
+TFrmBrisa::~TFrmBrisa() {
+    // The joiner goes before the shared transcoder: no job may still be reading it.
+    FFEncoderDo.Stop(true);
 }
 
 void TFrmBrisa::CreateJoinControls() {
@@ -66,11 +72,10 @@ void TFrmBrisa::CreateJoinControls() {
 
 void TFrmBrisa::ConnectHandlers() {
     using Handler = void (TFrmBrisa::*)();
-    const std::pair<QAbstractButton*, Handler> clicks[] = {{BtnOpen, &TFrmBrisa::BtnOpenClick},
-                                                           {BtnDelItem, &TFrmBrisa::BtnDelItemClick},
-                                                           {BtnMoveUp, &TFrmBrisa::BtnMoveUpClick},
-                                                           {BtnMovedown, &TFrmBrisa::BtnMovedownClick},
-                                                           {BtnStop, &TFrmBrisa::BtnStopClick}};
+    const std::pair<QAbstractButton*, Handler> clicks[] = {
+        {BtnOpen, &TFrmBrisa::BtnOpenClick},         {BtnJoin, &TFrmBrisa::BtnJoinClick},
+        {BtnDelItem, &TFrmBrisa::BtnDelItemClick},   {BtnMoveUp, &TFrmBrisa::BtnMoveUpClick},
+        {BtnMovedown, &TFrmBrisa::BtnMovedownClick}, {BtnStop, &TFrmBrisa::BtnStopClick}};
     for (const auto& [button, handler] : clicks)
         connect(button, &QAbstractButton::clicked, this, handler);
     const std::pair<QAction*, Handler> entries[] = {{PM_Play, &TFrmBrisa::PM_PlayClick},
@@ -80,6 +85,7 @@ void TFrmBrisa::ConnectHandlers() {
     for (const auto& [action, handler] : entries)
         connect(action, &QAction::triggered, this, handler);
     connect(TrackBarPos, &TTrackBar::Changed, this, &TFrmBrisa::TrackBarPosChange);
+    ConnectRunHandlers();
     FFPlayer.OnFileOpen = [this](int64_t duration, int, int, int&, int&) { FFPlayerFileOpen(duration); };
     FFPlayer.OnOpenFailed = [this] { FFPlayerOpenFailed(); };
     FFPlayer.OnPosition2 = [this](int64_t pts, int64_t bytes) { FFPlayerPosition2(pts, bytes); };
@@ -93,6 +99,7 @@ QList<TBitmapButton*> TFrmBrisa::BitmapButtons() const {
 void TFrmBrisa::FormCreate() {
     Working = false;
     JoinFormatReady = false;
+    FFJoinerDo.SetPadColor("violet"); // each job sets its own colour
     InitWindow();
     MaskFloatingPointExceptions();
     ApplyWindowLanguage(
@@ -116,6 +123,7 @@ void TFrmBrisa::FormClose() {
     if (closed_)
         return;
     closed_ = true;
+    FrmBrisaQuery.reset(); // a new join window starts with a fresh options dialog
     FFPlayer.Close(false);
     // A failed write has told the user already; the window closes regardless.
     WriteWorkWindowOptions(TWorkWindow::Join, {OutputFolder, FileNameAddition, OpenDialogVideo.InitialDir});

@@ -5,7 +5,8 @@
 // The members are split over several files by concern: UnitBrisa.cpp (creation, layout, closing,
 // the working state), BrisaList.cpp (adding files, the rows and the totals line), BrisaSelection.cpp
 // (selection, the row menu, moving and removing), BrisaThumb.cpp (the first picture of a file
-// as its thumbnail) and BrisaPreview.cpp (the preview). Everything runs on the GUI thread.
+// as its thumbnail), BrisaPreview.cpp (the preview) and BrisaJob.cpp (the join job). Everything
+// runs on the GUI thread.
 #pragma once
 
 #include "workwindow/MediaWindow.h"
@@ -14,12 +15,14 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 class QAction;
 class QLabel;
 class QMenu;
 class TBitmapButton;
 class TFlatPanel;
+class TFrmBrisaQuery;
 class TLabel;
 
 // One listed file and its row.
@@ -47,6 +50,7 @@ public:
     static constexpr int kThumbSize = 68; // the thumbnail's square, pixels
 
     explicit TFrmBrisa(QWidget* parent = nullptr);
+    ~TFrmBrisa() override;
 
     // Creation, closing, the working state (UnitBrisa.cpp).
     void FormCreate();
@@ -89,9 +93,17 @@ public:
     void ResetPreview(bool showHint);
     void EnablePlayerControls(bool enabled);
 
+    // The join job (BrisaJob.cpp).
+    void BtnJoinClick();
+    // Created on the first Join and kept, so the next Join starts from the last choices.
+    std::unique_ptr<TFrmBrisaQuery> FrmBrisaQuery;
+
     // State.
     TMyJoinItems Items;
     bool JoinFormatReady = false; // the joiner's input format is registered
+
+    // Components besides the shared ones.
+    ff::TFFJoiner FFJoinerDo;
 
     // Controls besides the shared ones.
     TBitmapButton* BtnJoin = nullptr;
@@ -121,13 +133,20 @@ private:
     // The engine is loaded and the join format known; else the user has been told.
     bool ReadyToAdd();
     void AddFiles(const QStringList& files);
+    // Every listed file into the joiner, in list order; false after naming the files it refused.
+    bool LoadJoiner();
+    // The task reading the joiner and writing outputPath; false after telling why not.
+    bool AddJoinTask(const QString& outputOptions, const QString& outputPath);
 
 protected:
     QList<TBitmapButton*> BitmapButtons() const override;
     void RowMousePress(QObject* sender, QMouseEvent* event) override;
     void RowDoubleClick(QObject* sender) override;
+    void ShowWorking(bool working) override;
+    QString TaskCounter(int taskIndex, int tasksCount) const override;
+    int ProgressPercent(const ff::TProgressInfo& info, int tasksCount) const override;
 };
 
 // Creates the join window, runs it modally and destroys it when it ends, also after an error.
-// Runs a join window until it closes; with files, it lists them at once.
+// With files, it lists them at once.
 void ShowJoinWindow(const QStringList& files = {});

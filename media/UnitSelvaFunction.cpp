@@ -331,3 +331,35 @@ bool BrowseForFolder(const QString& title, const QString& root, QString& folder)
     folder = WithoutTrailingSlash(QDir::fromNativeSeparators(chosen));
     return true;
 }
+
+namespace {
+
+QString FileNamePart(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? path : path.mid(slash + 1);
+}
+
+// Index of the dot that starts the extension in a file name, -1 when there is none.
+qsizetype ExtensionDot(const QString& name) {
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? dot : -1;
+}
+
+} // namespace
+
+QString SourceBaseName(const QString& sourcePath) {
+    const QString name = FileNamePart(sourcePath);
+    const qsizetype dot = ExtensionDot(name);
+    return dot < 0 ? name : name.left(dot);
+}
+
+QString SourceExtension(const QString& sourcePath) {
+    const QString name = FileNamePart(sourcePath);
+    const qsizetype dot = ExtensionDot(name);
+    return dot < 0 ? QString() : name.mid(dot);
+}
+
+bool PathExists(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}

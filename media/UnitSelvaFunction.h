@@ -9,8 +9,8 @@
 #include <cstdint>
 
 struct TOutputFormat {
-    QString Key;        // selects the codec lists the format offers
-    QString Extension;  // with its dot
+    QString Key;       // selects the codec lists the format offers
+    QString Extension; // with its dot
     QString DisplayName;
     QString DefaultVideoEncoder;
     QString DefaultAudioEncoder;
@@ -29,17 +29,17 @@ QStringList VideoCodecsOffered(const QString& formatKey);
 QStringList AudioCodecsOffered(const QString& formatKey);
 
 // Value lists, as shown (plain decimal text; sizes as "640x480").
-QStringList VideoBitRates();  // "200" .. "3000"
-QStringList FrameRates();     // "10" .. "30"
+QStringList VideoBitRates(); // "200" .. "3000"
+QStringList FrameRates();    // "10" .. "30"
 QStringList FrameSizes();
 QStringList AudioBitRates();
 QStringList SampleRates();
-QStringList ChannelNames();  // index 0 is 1 channel: "Mono", "Stereo"
+QStringList ChannelNames(); // index 0 is 1 channel: "Mono", "Stereo"
 
 struct TEncodeProfile {
     QString Format;
     QString Extension;
-    QString VideoCodec;  // display name "|" encoder name
+    QString VideoCodec; // display name "|" encoder name
     QString VideoBitRate;
     QString FrameRate;
     QString FrameSize;
@@ -59,7 +59,7 @@ QString HomeFolder();
 // The folder without its trailing "/"; the root "/" (and a drive root such as "C:/") keeps it.
 QString WithoutTrailingSlash(const QString& folder);
 
-constexpr int64_t kNoMediaTime = INT64_MIN;  // the engine's "no time"
+constexpr int64_t kNoMediaTime = INT64_MIN; // the engine's "no time"
 
 QString MediaTimeToText(int64_t microseconds);
 QString CountToText(int64_t count);
@@ -68,11 +68,18 @@ QString FormatExtension(const QString& formatDisplayName);
 QString ResolveVideoCodec(const QString& formatDisplayName, const QString& codecDisplayName);
 QString ResolveAudioCodec(const QString& formatDisplayName, const QString& codecDisplayName);
 QString AutoVideoBitRate(int width, int height, int frameRate, const QString& videoCodec);
-QString AutoAudioBitRate();  // "64"
-QString AutoSampleRate();    // "44100"
+QString AutoAudioBitRate(); // "64"
+QString AutoSampleRate();   // "44100"
 QString CodecDisplayPart(const QString& codec);
 QString CodecEncoderPart(const QString& codec);
 void ParseFrameSize(const QString& text, int& width, int& height);
 int VolumeFromSlider(int position);
+// The source's file name without its folder and its last extension ("/v/a.b.mp4" gives "a.b").
+// A leading dot belongs to the name (".clip" has no extension).
+QString SourceBaseName(const QString& sourcePath);
+// The last extension with its dot (".mp4"), empty when the name has none.
+QString SourceExtension(const QString& sourcePath);
+// A file or folder of that name exists; a dangling link still names a file.
+bool PathExists(const QString& path);
 // Shows the folder picker starting at folder; true with the chosen folder in folder.
 bool BrowseForFolder(const QString& title, const QString& root, QString& folder);

@@ -62,6 +62,16 @@ public:
     void TrackBarAChange();
     void BtnSoundClick(QObject* sender);
 
+    // A job's run with the progress panel, the same in both windows (JobRun.cpp).
+    void BeginWork();
+    void FFEncoderDoProgress(const ff::TProgressInfo& info);
+    void ShowProgress(int percent, const QString& counter, const QString& speed, const QString& output);
+    void FFEncoderDoTerminate(const ff::TTerminateInfo& info);
+    void ShowCompleted(int errors);
+    void BtnTaskPauseClick();
+    void BtnTaskCancelClick();
+    void EndWork();
+
     // State.
     bool Working = false;
     int ErrorCount = 0;
@@ -181,6 +191,20 @@ protected:
     // does not take the move for the user's.
     void MoveTrackBar(int position);
 
+    // The run's buttons and the transcoder's events reach the run.
+    void ConnectRunHandlers();
+    // Before a new job: a cancelled job that has not reported its end yet is left behind.
+    void LeaveUnfinishedJob();
+    // Shows the panel and starts the tasks built, one at a time; a refusal is told under the error
+    // caption and leaves the panel up for Cancel.
+    void StartJob();
+    // True disables the window's controls while the panel is up; false enables them again.
+    virtual void ShowWorking(bool working) = 0;
+    // The counter's text before the job's first report (taskIndex -1) and with each report.
+    virtual QString TaskCounter(int taskIndex, int tasksCount) const = 0;
+    // The whole job's percentage, 0..100, at a report.
+    virtual int ProgressPercent(const ff::TProgressInfo& info, int tasksCount) const = 0;
+
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Video files dropped from a file manager, except while a job runs.
@@ -196,4 +220,9 @@ private:
     void CreateProgressPanel();
     const int rowPitch_;
     bool closing_ = false;
+    // A cancelled job still owes its end events until the transcoder has stopped; a new job that
+    // comes first leaves them behind, and the run ignores them (they arrive before any event of
+    // the new job).
+    bool jobEndPending_ = false;
+    int staleJobEnds_ = 0;
 };

@@ -4,6 +4,7 @@
 
 #include "app/Fonts.h"
 #include "cut/UnitSelvaQuery.h"
+#include "join/UnitBrisaQuery.h"
 #include "media/UnitMyEncode.h"
 #include "media/UnitSelvaFunction.h"
 
@@ -66,6 +67,13 @@ protected:
 TEST_P(DialogFontTest, CutOptionsDialogDrawsInTheWindowFont) {
     TFrmSelvaQuery dialog;
     dialog.InitProfile("mov,mp4,m4a,3gp,3g2,mj2", HomeFolder(), 1920, 1080, 60);
+    EXPECT_EQ(QFontInfo(dialog.font()).family(), family);
+    EXPECT_EQ(ControlsNotIn(family, dialog), QStringList());
+}
+
+TEST_P(DialogFontTest, JoinOptionsDialogDrawsInTheWindowFont) {
+    TFrmBrisaQuery dialog;
+    dialog.InitProfile(HomeFolder(), "trip_join", 1920, 1080, 60);
     EXPECT_EQ(QFontInfo(dialog.font()).family(), family);
     EXPECT_EQ(ControlsNotIn(family, dialog), QStringList());
 }

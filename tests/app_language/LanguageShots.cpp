@@ -5,8 +5,9 @@
 //
 // It uses the packs beside it in Languages/ from a private copy of the program folder, so the
 // build's own Options.ini stays untouched, and writes launcher.png, launcher-menu.png, cut.png,
-// cut-progress.png, cut-options.png, encoding.png and join.png; given video files, the join window
-// lists them (join.png) and plays the second (join-playing.png), with the engine in LibAV/.
+// cut-progress.png, cut-options.png, encoding.png, join.png, join-progress.png, join-done.png and
+// join-options.png; given video files, the join window lists them (join.png) and plays the second
+// (join-playing.png), with the engine in LibAV/.
 #include "app/Fonts.h"
 #include "app/OptionsFile.h"
 #include "app/QtEventDispatcher.h"
@@ -15,6 +16,7 @@
 #include "cut/UnitSelvaQuery.h"
 #include "engine/FFComponents.h"
 #include "join/UnitBrisa.h"
+#include "join/UnitBrisaQuery.h"
 #include "lang/Language.h"
 #include "media/UnitMyEncode.h"
 #include "media/UnitSelvaFunction.h"
@@ -119,6 +121,12 @@ int main(int argc, char** argv) {
             QTest::qWait(1500);
             Shoot(window, "join-playing.png");
         }
+        window.BeginWork();
+        window.ShowProgress(37, QString(), QStringLiteral("87FPS"), QStringLiteral("trip_join.mp4"));
+        Shoot(window, "join-progress.png");
+        window.ShowCompleted(1);
+        Shoot(window, "join-done.png");
+        window.EndWork();
         window.close();
         return int(QDialog::Rejected);
     });
@@ -130,6 +138,9 @@ int main(int argc, char** argv) {
     // A large source: the longest video info line.
     options.InitProfile(QStringLiteral("mov,mp4,m4a,3gp,3g2,mj2"), HomeFolder(), 1920, 1080, 25);
     Shoot(options, "cut-options.png");
+    TFrmBrisaQuery joinOptions;
+    joinOptions.InitProfile(HomeFolder(), QStringLiteral("trip_join"), 1920, 1080, 25);
+    Shoot(joinOptions, "join-options.png");
     TFrmMyEncode encoding;
     encoding.FillLists(QStringLiteral("MP4 - MP4 Video"));
     Shoot(encoding, "encoding.png");

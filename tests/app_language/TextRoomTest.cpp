@@ -7,6 +7,8 @@
 #include "app/Fonts.h"
 #include "cut/UnitSelva.h"
 #include "cut/UnitSelvaQuery.h"
+#include "join/UnitBrisa.h"
+#include "join/UnitBrisaQuery.h"
 #include "lang/MessageTable.h"
 #include "media/UnitMyEncode.h"
 #include "media/UnitSelvaFunction.h"
@@ -156,6 +158,32 @@ TEST_P(TextRoomTest, CutOptionsDialogWithEveryProfileLine) {
             }
         }
     }
+}
+
+TEST_P(TextRoomTest, JoinWindowsProgressPanel) {
+    bool ran = false;
+    SetModalHandler([&](QDialog& dialog) {
+        ran = true;
+        auto& window = static_cast<TFrmBrisa&>(dialog);
+        window.BeginWork();
+        EXPECT_EQ(ClippedTexts(window), QStringList());
+        window.ShowProgress(50, QString(), "1000FPS", "a_long_video_file_name_join.mp4");
+        EXPECT_EQ(ClippedTexts(window), QStringList());
+        window.ShowCompleted(1);
+        EXPECT_EQ(ClippedTexts(window), QStringList());
+        window.EndWork();
+        window.close();
+        return int(QDialog::Rejected);
+    });
+    launcher->BtnJoinClick();
+    SetModalHandler(nullptr);
+    EXPECT_TRUE(ran) << "no join window ran";
+}
+
+TEST_P(TextRoomTest, JoinOptionsDialogForALargeFirstVideo) {
+    TFrmBrisaQuery dialog;
+    dialog.InitProfile(HomeFolder(), "a_long_video_file_name_join", 1920, 1080, 60);
+    EXPECT_EQ(ClippedTexts(dialog), QStringList());
 }
 
 TEST_P(TextRoomTest, EncodingSettingsDialogWithEveryFormatsLists) {

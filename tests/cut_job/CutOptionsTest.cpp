@@ -1,6 +1,7 @@
 // The texts of a cut job without a window: seconds, option texts, output names, frame rate and
 // the overall percentage.
 #include "cut/CutOptions.h"
+#include "EncodeExample.h"
 
 #include <QSet>
 #include <gtest/gtest.h>
@@ -31,15 +32,9 @@ TEST(SecondsText, WholeMicrosecondsAsPlainDecimals) {
 // The re-encoding choices of the worked example: H.264 and MP3 into MP4, source size kept.
 TCutChoices Recode() {
     TCutChoices c;
+    static_cast<TEncodeChoices&>(c) = ExampleEncodeChoices();
     c.StreamCopy = false;
     c.Extension = ".mp4";
-    c.VideoEncoder = "libx264";
-    c.VideoBitRate = "1200";
-    c.FrameRate = "25";
-    c.AudioEncoder = "libmp3lame";
-    c.AudioBitRate = "128";
-    c.SampleRate = "44100";
-    c.Channels = "2";
     return c;
 }
 
@@ -155,8 +150,8 @@ TEST(OutputNames, BaseNameAndExtension) {
         {"trip.MKV", "trip", ".MKV"},
     };
     for (const auto& [path, base, extension] : cases) {
-        EXPECT_EQ(cut::SourceBaseName(path), base) << path;
-        EXPECT_EQ(cut::SourceExtension(path), extension) << path;
+        EXPECT_EQ(SourceBaseName(path), base) << path;
+        EXPECT_EQ(SourceExtension(path), extension) << path;
     }
 }
 

@@ -2,6 +2,7 @@
 // dialog that would run modally, works its controls (found by name) and returns its result.
 #pragma once
 
+#include "QtPrinters.h"
 #include "widgets/Seams.h"
 
 #include <QApplication>
@@ -13,16 +14,6 @@
 
 #include <functional>
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& texts, std::ostream* out) {
-    *out << '{';
-    for (const QString& text : texts)
-        *out << " \"" << text.toStdString() << '"';
-    *out << " }";
-}
 
 template <class T> T* Control(QWidget& window, const char* name) {
     T* control = window.findChild<T*>(QLatin1String(name));

@@ -15,15 +15,22 @@
 #include "widgets/TrackBar.h"
 #include "workwindow/PlayerScreen.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <tuple>
 
 namespace {
 
@@ -150,4 +157,125 @@ TEST_F(JoinEndToEnd, APhoneVideoTurnedAQuarterIsListedUpright) {
     EXPECT_FALSE(HasPicture(thumbnail.copy(0, 0, 8, 68)));
     EXPECT_FALSE(HasPicture(thumbnail.copy(60, 0, 8, 68)));
     EXPECT_TRUE(HasPicture(thumbnail.copy(9, 0, 50, 68)));
+}
+
+// Joining for real: checked once the engine has its joiner; skipped while it has none.
+class JoinRunEndToEnd : public JoinEndToEnd {
+protected:
+    void SetUp() override {
+        JoinEndToEnd::SetUp();
+        out = QString::fromStdString(TempFolder("join-run"));
+        QTest::mouseClick(window->BtnOpen, Qt::LeftButton);
+        ASSERT_EQ(window->Items.size(), 4);
+        if (!ff::RegisterJoinFormat())
+            GTEST_SKIP() << "the engine has no joiner yet";
+    }
+    void TearDown() override {
+        SetModalHandler(nullptr);
+        JoinEndToEnd::TearDown();
+    }
+
+    // Presses Join and answers the options dialog with the name and, unless empty, the format.
+    void Join(const QString& name, const QString& format = {}) {
+        SetModalHandler([this, name, format](QDialog& dialog) {
+            dialog.show();
+            if (dialog.objectName() == "FrmMyEncode") {
+                auto* formats = dialog.findChild<QComboBox*>("ComboBoxFormat");
+                const int index = formats->findText(format);
+                formats->setCurrentIndex(index);
+                emit formats->activated(index);
+                dialog.findChild<QAbstractButton*>("BtnOk")->click();
+            } else {
+                dialog.findChild<QLineEdit*>("EditPath")->setText(out);
+                dialog.findChild<QLineEdit*>("EditName")->setText(name);
+                if (!format.isEmpty())
+                    dialog.findChild<QAbstractButton*>("BtnSetting")->click();
+                dialog.findChild<QAbstractButton*>("BtnOk")->click();
+            }
+            if (dialog.isVisible())
+                dialog.reject();
+            return dialog.result();
+        });
+        QTest::mouseClick(window->BtnJoin, Qt::LeftButton);
+    }
+    bool WaitForEnd(int deadline = 240'000) {
+        return QTest::qWaitFor([this] { return window->BtnTaskCancel->Tag() == 1; }, deadline);
+    }
+    std::string Probe(const QString& file, const std::string& entries) {
+        return CommandOutput("ffprobe -v error -select_streams v:0 -show_entries " + entries +
+                             " -of csv=p=0 '" + file.toStdString() + "'");
+    }
+
+    QString out;
+};
+
+TEST_F(JoinRunEndToEnd, JoinsTheListToMp4AndAviOfTheSummedLength) {
+    double inputs = 0;
+    for (const QString& file : files)
+        inputs += std::stod(CommandOutput("ffprobe -v error -show_entries format=duration -of csv=p=0 '" +
+                                          file.toStdString() + "'"));
+    for (const auto& [name, format, extension] :
+         {std::tuple{"joined", "", ".mp4"}, std::tuple{"joined", "AVI - AVI Movie", ".avi"}}) {
+        SCOPED_TRACE(extension);
+        Join(name, format);
+        ASSERT_TRUE(shown.isEmpty()) << shown.join("; ").toStdString();
+        ASSERT_FALSE(window->PanelProcess->isHidden());
+        ASSERT_TRUE(WaitForEnd());
+        EXPECT_EQ(window->LabelOutPut->text(), "Task has been completed");
+        QTest::mouseClick(window->BtnTaskCancel, Qt::LeftButton);
+        EXPECT_TRUE(window->PanelProcess->isHidden());
+
+        const QString joined = out + "/joined" + extension;
+        ASSERT_TRUE(QFileInfo::exists(joined));
+        EXPECT_EQ(Probe(joined, "stream=width,height"), "320,240\n"); // the first file's size
+        const double length = std::stod(CommandOutput(
+            "ffprobe -v error -show_entries format=duration -of csv=p=0 '" + joined.toStdString() + "'"));
+        EXPECT_NEAR(length, inputs, 4 * 0.04); // a frame per file
+        // Half a second into the 640x360 part: its picture fitted in, black bars above and below.
+        const std::string row = CommandOutput("ffmpeg -v error -ss 2.5 -i '" + joined.toStdString() +
+                                              "' -frames:v 1 -vf crop=320:4:0:0,format=gray -f rawvideo -");
+        ASSERT_EQ(row.size(), 320u * 4);
+        int brightest = 0;
+        for (const char value : row)
+            brightest = std::max(brightest, int(uint8_t(value)));
+        EXPECT_LT(brightest, 40);
+    }
+}
+
+TEST_F(JoinRunEndToEnd, CancelAnsweredNoGoesOnAndYesStopsThenTheNextJoinWorks) {
+    int asked = 0;
+    SetMessageHandler([&](const TShownMessage& message) {
+        shown << message.Text;
+        return ++asked == 1 ? TMsgResult::No : TMsgResult::Yes;
+    });
+    Join("cancelled");
+    ASSERT_FALSE(window->PanelProcess->isHidden());
+    QTest::mouseClick(window->BtnTaskCancel, Qt::LeftButton); // No: it goes on
+    EXPECT_FALSE(window->PanelProcess->isHidden());
+    EXPECT_EQ(window->BtnTaskPause->text(), "Pause");
+    QTest::mouseClick(window->BtnTaskCancel, Qt::LeftButton); // Yes: it stops
+    EXPECT_TRUE(window->PanelProcess->isHidden());
+    EXPECT_EQ(shown, QStringList({"Are you sure you want to cancel?", "Are you sure you want to cancel?"}));
+
+    shown.clear();
+    Join("after");
+    ASSERT_TRUE(shown.isEmpty()) << shown.join("; ").toStdString();
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(window->LabelOutPut->text(), "Task has been completed");
+    EXPECT_TRUE(QFileInfo::exists(out + "/after.mp4"));
+}
+
+TEST_F(JoinRunEndToEnd, AListedFileDeletedBeforeJoinIsNamedAndNothingStarts) {
+    const QString copy = out + "/gone.mp4";
+    ASSERT_TRUE(QFile::copy(files[0], copy));
+    files = {copy};
+    QTest::mouseClick(window->BtnOpen, Qt::LeftButton);
+    ASSERT_EQ(window->Items.size(), 5);
+    ASSERT_TRUE(QFile::remove(copy));
+    Join("never");
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith("Error:")) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains(copy)) << shown[0].toStdString();
+    EXPECT_TRUE(window->PanelProcess->isHidden());
+    EXPECT_FALSE(QFileInfo::exists(out + "/never.mp4"));
 }

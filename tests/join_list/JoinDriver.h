@@ -4,6 +4,7 @@
 #pragma once
 
 #include "FakeEngine.h"
+#include "QtPrinters.h"
 #include "join/UnitBrisa.h"
 #include "widgets/Seams.h"
 
@@ -14,10 +15,6 @@
 #include <memory>
 #include <ostream>
 #include <vector>
-
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
 
 class JoinTest : public ::testing::Test {
 protected:

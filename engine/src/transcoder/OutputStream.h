@@ -28,13 +28,14 @@ public:
     TStreamWriter(TOutputFile& file, TTaskProgress& progress) : file_(file), progress_(progress) {}
     // pts/dts in `from`; the packet's data is taken.
     int Write(AVPacket* packet, AVRational from, AVStream& to, bool isVideo, std::string& error);
-    bool WroteAny() const { return packets_ > 0; }
+    // A packet shown inside the clip (at output time 0 or later) was written.
+    bool WroteAny() const { return shownPackets_ > 0; }
     int64_t LastEnd() const { return lastEnd_; } // µs of output muxed so far
 
 private:
     TOutputFile& file_;
     TTaskProgress& progress_;
-    int64_t packets_ = 0;
+    int64_t shownPackets_ = 0;
     int64_t lastEnd_ = 0;
     int64_t lastDts_ = AV_NOPTS_VALUE; // in the output stream's time base
 };

@@ -22,6 +22,16 @@ struct TTimeWindow {
     int64_t Length() const { return Open() ? INT64_MAX : End - Start; }
 };
 
+// Where a re-encoded clip's output time 0 lies: the window's start, moved on to the first picture
+// when the start falls between two pictures, so that the sound moves with the pictures. The
+// picture stream settles it; the sound stream waits for that.
+struct TClipStart {
+    bool SetByPicture = false;     // a re-encoded picture stream will settle it
+    int64_t Lead = AV_NOPTS_VALUE; // µs after the window's start
+    bool Settled() const { return !SetByPicture || Lead != AV_NOPTS_VALUE; }
+    int64_t LeadOrZero() const { return Lead == AV_NOPTS_VALUE ? 0 : Lead; }
+};
+
 // Muxes a stream's packets and keeps the task's progress figures.
 class TStreamWriter {
 public:

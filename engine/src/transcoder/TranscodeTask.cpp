@@ -158,6 +158,11 @@ bool TTranscodeTask::Build(TOutputFile& file, int fd, TTaskProgress& progress,
                            std::vector<std::unique_ptr<TOutputStream>>& streams, std::string& error) {
     if (file.Open(container_, outputOptions_.FileName, fd, error) < 0)
         return false;
+    clipStart_ = {};
+    for (const TStreamPlan& plan : plans_)
+        if (!plan.Copy &&
+            source_->Format().streams[plan.InputIndex]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+            clipStart_.SetByPicture = true;
     for (const TStreamPlan& plan : plans_) {
         const AVStream& input = *source_->Format().streams[plan.InputIndex];
         const TStreamWriter writer(file, progress);
@@ -170,7 +175,7 @@ bool TTranscodeTask::Build(TOutputFile& file, int fd, TTaskProgress& progress,
             error = PictureSizeRefusal(input.codecpar->width, input.codecpar->height, inputName_);
             if (!error.empty())
                 return false;
-            auto encode = std::make_unique<TEncodeStream>(input, window_, plan.Params, writer);
+            auto encode = std::make_unique<TEncodeStream>(input, window_, clipStart_, plan.Params, writer);
             if (!source_->HasTimestamps() && !StampedInDisplayOrder(input))
                 encode->TimeByCounting();
             if (!encode->Setup(file, error))

@@ -68,6 +68,7 @@ private:
     const AVOutputFormat* container_ = nullptr;
     std::vector<TStreamPlan> plans_;
     TTimeWindow window_;
+    TClipStart clipStart_;   // shared by the streams of a build
     int64_t mediaStart_ = 0; // µs, the input's first time; window_ is in input times
 };
 

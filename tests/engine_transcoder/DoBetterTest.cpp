@@ -192,6 +192,7 @@ TEST(DoBetter, InputThatEndsBeforeTheStartFails) {
     EXPECT_FALSE(result.Task.Completed);
     EXPECT_TRUE(result.Task.Failed);
     EXPECT_NE(result.Task.ErrorText.find("input ended"), std::string::npos) << result.Task.ErrorText;
+    EXPECT_FALSE(std::filesystem::exists(folder + "/clip.mp4"));
 }
 
 } // namespace

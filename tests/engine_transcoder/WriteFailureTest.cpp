@@ -4,6 +4,7 @@
 #include "TranscoderMedia.h"
 
 #include <csignal>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/resource.h>
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 using namespace transcoder_test;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -54,6 +56,7 @@ TEST(WriteFailure, FullDiskFailsTheTaskNamingTheFileAndWhy) {
         EXPECT_EQ(report[0], 'F') << report;
         EXPECT_NE(report.find("\"" + output + "\""), std::string::npos) << report;
         EXPECT_NE(report.find("File too large"), std::string::npos) << report;
+        EXPECT_FALSE(fs::exists(output)); // a retry after freeing space finds the name free
     }
 }
 

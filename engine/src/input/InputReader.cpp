@@ -34,7 +34,28 @@ bool IsKeyPicture(const AVStream& stream, const AVPacket& packet) {
     return false;
 }
 
+// An MPEG-1/2 picture's place in display order: its GOP's first picture plus its temporal
+// reference. `gopStart` (pictures counted before the GOP header) is updated when the packet opens
+// a GOP. -1 when the packet holds no picture header or no GOP was seen yet.
+int64_t MpegDisplayIndex(const AVPacket& packet, int64_t decodeIndex, int64_t& gopStart) {
+    for (int i = 0; i + 5 < packet.size; ++i) {
+        const uint8_t* p = packet.data + i;
+        if (p[0] != 0 || p[1] != 0 || p[2] != 1)
+            continue;
+        if (p[3] == 0xB8)
+            gopStart = decodeIndex;
+        else if (p[3] == 0)
+            return gopStart < 0 ? -1 : gopStart + ((p[4] << 2) | (p[5] >> 6));
+    }
+    return -1;
+}
+
 } // namespace
+
+bool StampedInDisplayOrder(const AVStream& stream) {
+    const AVCodecID codec = stream.codecpar->codec_id;
+    return codec == AV_CODEC_ID_MPEG1VIDEO || codec == AV_CODEC_ID_MPEG2VIDEO;
+}
 
 TInputReader::TInputReader(TPacketSource& source, int videoStream)
     : source_(source), videoStream_(videoStream), hasTimestamps_(source.HasTimestamps()) {
@@ -46,9 +67,18 @@ int TInputReader::ReadStamped(AVPacket* packet) {
     const int ret = source_.ReadPacket(packet);
     if (ret < 0 || hasTimestamps_ || packet->stream_index != videoStream_)
         return ret;
-    if (packet->dts == AV_NOPTS_VALUE && packet->pts == AV_NOPTS_VALUE) {
-        const AVStream& stream = *source_.Format().streams[videoStream_];
-        const AVRational frameDuration = av_inv_q(StreamFrameRate(stream));
+    const AVStream& stream = *source_.Format().streams[videoStream_];
+    const AVRational frameDuration = av_inv_q(StreamFrameRate(stream));
+    // Pictures reordered by the codec (B-pictures) are shown at their display place (the
+    // demuxer's guesses put them in decoding order); decoding times then run one picture behind
+    // so that none comes after its showing.
+    const int64_t shown =
+        StampedInDisplayOrder(stream) ? MpegDisplayIndex(*packet, countedPackets_, gopStart_) : -1;
+    if (shown >= 0) {
+        packet->pts = av_rescale_q(shown, frameDuration, stream.time_base);
+        packet->dts = av_rescale_q(countedPackets_ - 1, frameDuration, stream.time_base);
+        packet->duration = av_rescale_q(1, frameDuration, stream.time_base);
+    } else if (packet->dts == AV_NOPTS_VALUE && packet->pts == AV_NOPTS_VALUE) {
         packet->dts = av_rescale_q(countedPackets_, frameDuration, stream.time_base);
         packet->duration = av_rescale_q(1, frameDuration, stream.time_base);
     }

@@ -2,7 +2,8 @@
 // is a key frame at or before that point, whatever the container's own seek does. Containers
 // without an index (MPEG-TS, MPEG-PS) may land inside a group of pictures or after the target;
 // the reader checks where it landed and seeks further back until it finds such a key frame.
-// Raw streams without time stamps are read from the start and stamped by counting pictures.
+// Raw streams without time stamps are read from the start and stamped by counting pictures;
+// MPEG-1/2 pictures also get their display time from their GOP and temporal reference.
 // Used by the task's worker thread only.
 #pragma once
 
@@ -11,6 +12,10 @@
 #include <deque>
 
 namespace ff {
+
+// True when the reader gives a raw stream's pictures their display times (not only decoding
+// order): its pictures may then be timed by those instead of by counting decoded pictures.
+bool StampedInDisplayOrder(const AVStream& stream);
 
 class TInputReader {
 public:
@@ -36,6 +41,7 @@ private:
     bool hasTimestamps_;
     int64_t mediaStart_ = 0;
     int64_t countedPackets_ = 0; // video packets read from a source without time stamps
+    int64_t gopStart_ = -1;      // counted packets before the last MPEG GOP header
     std::deque<PacketPtr> pending_;
 };
 

@@ -9,10 +9,18 @@
 
 namespace ff {
 
-TEncodeStream::TEncodeStream(const AVStream& input, const TTimeWindow& window, const TEncodeParams& params,
-                             TStreamWriter writer)
+namespace {
+
+// Sound held back while waiting for the first picture, at most; a picture stream that shows
+// nothing for this long does not hold the sound any further.
+constexpr int64_t kMaxHeldSound = 2; // seconds
+
+} // namespace
+
+TEncodeStream::TEncodeStream(const AVStream& input, const TTimeWindow& window, TClipStart& clipStart,
+                             const TEncodeParams& params, TStreamWriter writer)
     : TOutputStream(input.index, input.codecpar->codec_type == AVMEDIA_TYPE_VIDEO, writer), input_(input),
-      window_(window), params_(params) {}
+      window_(window), clipStart_(clipStart), params_(params) {}
 
 bool TEncodeStream::Setup(TOutputFile& file, std::string& error) {
     if (!avcodec_find_decoder(input_.codecpar->codec_id)) {
@@ -116,6 +124,42 @@ int TEncodeStream::OnFrame(AVFrame* frame, std::string& error) {
     if (ts == AV_NOPTS_VALUE)
         ts = nextTime_ != AV_NOPTS_VALUE ? nextTime_ : 0;
     nextTime_ = ts + FrameDuration(*frame);
+    frame->pts = ts;
+    if (isVideo_)
+        return Place(frame, error);
+    if (!clipStart_.Settled() || !heldSound_.empty()) {
+        FramePtr held(av_frame_clone(frame));
+        if (!held) {
+            error = FFErrorText("Cannot keep a sound frame", AVERROR(ENOMEM), {}, input_.index);
+            return AVERROR(ENOMEM);
+        }
+        heldSamples_ += frame->nb_samples;
+        heldSound_.push_back(std::move(held));
+        return PlaceHeldSound(heldSamples_ > kMaxHeldSound * frame->sample_rate, error);
+    }
+    return Place(frame, error);
+}
+
+int TEncodeStream::PlaceHeldSound(bool force, std::string& error) {
+    if (force && !clipStart_.Settled())
+        clipStart_.Lead = 0;
+    if (!clipStart_.Settled())
+        return 0;
+    while (!heldSound_.empty()) {
+        FramePtr frame = std::move(heldSound_.front());
+        heldSound_.pop_front();
+        const int ret = Place(frame.get(), error);
+        if (ret < 0)
+            return ret;
+    }
+    heldSamples_ = 0;
+    return 0;
+}
+
+int TEncodeStream::Place(AVFrame* frame, std::string& error) {
+    if (finished_)
+        return 0;
+    const int64_t ts = frame->pts;
     const int64_t time = av_rescale_q(ts, input_.time_base, AV_TIME_BASE_Q);
     if (time >= window_.End)
         return EndStream(error);
@@ -129,6 +173,7 @@ int TEncodeStream::OnFrame(AVFrame* frame, std::string& error) {
             // pictures after it keep their spacing (so none is doubled to fill the gap).
             const int64_t outputFrame = av_rescale_q(1, av_inv_q(params_.FrameRate), AV_TIME_BASE_Q);
             videoLead_ = offset < outputFrame ? offset : 0;
+            clipStart_.Lead = videoLead_;
         }
         offset -= videoLead_;
         const int64_t duration = av_rescale_q(FrameDuration(*frame), input_.time_base, AV_TIME_BASE_Q);
@@ -136,8 +181,14 @@ int TEncodeStream::OnFrame(AVFrame* frame, std::string& error) {
         frame->pts = offset;
     } else {
         const AVRational sampleTime{1, frame->sample_rate};
-        const int64_t offset = av_rescale_q(ts, input_.time_base, sampleTime) -
-                               av_rescale_q(window_.Start, AV_TIME_BASE_Q, sampleTime);
+        // The encoder's priming is heard in place of the first samples where the container
+        // cannot skip it.
+        const int64_t priming = negativeTimesAllowed_ ? 0
+                                                      : av_rescale(encoder_->initial_padding,
+                                                                   frame->sample_rate, encoder_->sample_rate);
+        const int64_t offset =
+            av_rescale_q(ts, input_.time_base, sampleTime) -
+            av_rescale_q(window_.Start + clipStart_.LeadOrZero(), AV_TIME_BASE_Q, sampleTime) - priming;
         if (offset + frame->nb_samples <= 0)
             return 0;
         const int64_t length =
@@ -252,6 +303,8 @@ int TEncodeStream::Encode(AVFrame* frame, std::string& error) {
 int TEncodeStream::EndStream(std::string& error) {
     if (finished_)
         return 0;
+    if (isVideo_ && !clipStart_.Settled())
+        clipStart_.Lead = 0; // no picture came: the sound starts at the window's start
     finished_ = true;
     return filter_.Built() ? Filter(nullptr, error) : Encode(nullptr, error);
 }
@@ -259,7 +312,9 @@ int TEncodeStream::EndStream(std::string& error) {
 int TEncodeStream::Finish(std::string& error) {
     if (finished_)
         return 0;
-    const int ret = Decode(nullptr, error);
+    int ret = Decode(nullptr, error);
+    if (ret >= 0)
+        ret = PlaceHeldSound(true, error);
     if (ret < 0)
         return ret;
     return EndStream(error);

@@ -1,19 +1,24 @@
 // A stream that is decoded, cut to the task's window, converted and encoded. Decoding starts at
 // the key frame the reader began with; pictures and samples before the window's start are
 // dropped (exact start), the rest is timed from the window's start. The first kept picture is put
-// at output time 0 even when the start falls between two pictures, so it is not repeated.
+// at output time 0 even when the start falls between two pictures, so it is not repeated; the
+// sound starts at that picture's instant too. A sound encoder's start delay (priming) is left to
+// the container where it can skip it (an edit list); elsewhere the sound is fed from the delay
+// on, so that the priming stands in for its first samples and the rest is heard in time.
 #pragma once
 
 #include "EncoderSetup.h"
 #include "FilterGraph.h"
 #include "OutputStream.h"
 
+#include <deque>
+
 namespace ff {
 
 class TEncodeStream final : public TOutputStream {
 public:
-    TEncodeStream(const AVStream& input, const TTimeWindow& window, const TEncodeParams& params,
-                  TStreamWriter writer);
+    TEncodeStream(const AVStream& input, const TTimeWindow& window, TClipStart& clipStart,
+                  const TEncodeParams& params, TStreamWriter writer);
     // Opens the encoder and adds the output stream (also in the trial build).
     bool Setup(TOutputFile& file, std::string& error);
 
@@ -27,6 +32,9 @@ public:
 private:
     int Decode(const AVPacket* packet, std::string& error); // null: drain the decoder
     int OnFrame(AVFrame* frame, std::string& error);
+    int Place(AVFrame* frame, std::string& error); // frame->pts: its time in the input time base
+    // Sound that came before the first picture settled the clip's start; `force`: settle it now.
+    int PlaceHeldSound(bool force, std::string& error);
     int EndStream(std::string& error); // the window is done: flush it all
     int BuildFilter(const AVFrame& frame, std::string& error);
     // A frame of another shape than the one before: what the old graph holds goes to the encoder
@@ -39,6 +47,7 @@ private:
 
     const AVStream& input_;
     TTimeWindow window_;
+    TClipStart& clipStart_;
     TEncodeParams params_;
     bool negativeTimesAllowed_ = true; // the container takes negative time stamps
     AVStream* output_ = nullptr;
@@ -55,6 +64,8 @@ private:
     bool fed_ = false;                     // a frame went into the filter
     bool timeByCounting_ = false;
     int64_t videoLead_ = 0; // µs between the window's start and the first picture after it
+    std::deque<FramePtr> heldSound_;
+    int64_t heldSamples_ = 0;
 };
 
 } // namespace ff

@@ -1,16 +1,53 @@
 #include "OutputFile.h"
 
 #include "FFError.h"
-#include "LocalFile.h"
 
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace ff {
+namespace {
+
+constexpr int kFileBufferSize = 1 << 16;
+
+int WriteToDescriptor(void* opaque, uint8_t* data, int size) {
+    const int fd = static_cast<int>(reinterpret_cast<intptr_t>(opaque));
+    int done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, static_cast<size_t>(size - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return AVERROR(errno);
+        done += static_cast<int>(n);
+    }
+    return done;
+}
+
+int ReadFromDescriptor(void* opaque, uint8_t* data, int size) {
+    const int fd = static_cast<int>(reinterpret_cast<intptr_t>(opaque));
+    ssize_t n;
+    do
+        n = ::read(fd, data, static_cast<size_t>(size));
+    while (n < 0 && errno == EINTR);
+    if (n < 0)
+        return AVERROR(errno);
+    return n == 0 ? AVERROR_EOF : static_cast<int>(n);
+}
+
+int64_t SeekInDescriptor(void* opaque, int64_t offset, int whence) {
+    const int fd = static_cast<int>(reinterpret_cast<intptr_t>(opaque));
+    if (whence & AVSEEK_SIZE) {
+        struct stat info {};
+        return ::fstat(fd, &info) == 0 ? static_cast<int64_t>(info.st_size) : AVERROR(errno);
+    }
+    const off_t at = ::lseek(fd, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
+    return at < 0 ? AVERROR(errno) : static_cast<int64_t>(at);
+}
+
+} // namespace
 
 const AVOutputFormat* ChooseContainer(const std::string& fileName, const std::string& forcedFormat,
                                       const std::string& inputFormatName, std::string& error) {
@@ -42,44 +79,25 @@ const AVOutputFormat* ChooseContainer(const std::string& fileName, const std::st
     return nullptr;
 }
 
-bool CreateNewFile(const std::string& fileName, std::string& error) {
-    namespace fs = std::filesystem;
-    const fs::path path(fileName);
-    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    std::error_code ec;
-    if (!fs::is_directory(folder, ec)) {
-        error = "The output folder \"" + folder.string() + "\" does not exist";
-        return false;
-    }
-    if (fs::exists(fs::symlink_status(path, ec))) {
-        error = "The output file \"" + fileName + "\" exists already";
-        return false;
-    }
-    const int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        const int why = errno;
-        error = why == EEXIST ? "The output file \"" + fileName + "\" exists already"
-                              : "Cannot create the output file \"" + fileName + "\": " + std::strerror(why);
-        return false;
-    }
-    ::close(fd);
-    return true;
-}
-
 TOutputFile::~TOutputFile() {
-    // A trial build's memory buffer is ours to free; FormatOutputPtr only closes files it opened.
-    if (intoMemory_ && context_ && context_->pb) {
+    // Our own I/O contexts are ours to free; FormatOutputPtr only closes files it opened.
+    if (!context_ || !context_->pb)
+        return;
+    if (intoMemory_) {
         uint8_t* buffer = nullptr;
         avio_close_dyn_buf(context_->pb, &buffer);
         av_free(buffer);
-        context_->pb = nullptr;
+    } else if (fd_ >= 0) {
+        avio_flush(context_->pb);
+        av_freep(&context_->pb->buffer);
+        avio_context_free(&context_->pb);
     }
+    context_->pb = nullptr;
 }
 
-int TOutputFile::Open(const AVOutputFormat* format, const std::string& fileName, bool intoMemory,
-                      std::string& error) {
+int TOutputFile::Open(const AVOutputFormat* format, const std::string& fileName, int fd, std::string& error) {
     fileName_ = fileName;
-    intoMemory_ = intoMemory;
+    intoMemory_ = fd < 0;
     AVFormatContext* raw = nullptr;
     int ret = avformat_alloc_output_context2(&raw, format, nullptr, fileName.c_str());
     if (ret < 0) {
@@ -89,8 +107,20 @@ int TOutputFile::Open(const AVOutputFormat* format, const std::string& fileName,
     context_.reset(raw);
     if (format->flags & AVFMT_NOFILE)
         return 0;
-    ret = intoMemory ? avio_open_dyn_buf(&context_->pb)
-                     : avio_open(&context_->pb, LocalFileUrl(fileName).c_str(), AVIO_FLAG_WRITE);
+    if (intoMemory_) {
+        ret = avio_open_dyn_buf(&context_->pb);
+    } else {
+        auto* buffer = static_cast<unsigned char*>(av_malloc(kFileBufferSize));
+        void* opaque = reinterpret_cast<void*>(static_cast<intptr_t>(fd));
+        context_->pb = buffer ? avio_alloc_context(buffer, kFileBufferSize, 1, opaque, ReadFromDescriptor,
+                                                   WriteToDescriptor, SeekInDescriptor)
+                              : nullptr;
+        if (context_->pb)
+            fd_ = fd;
+        else
+            av_free(buffer);
+        ret = context_->pb ? 0 : AVERROR(ENOMEM);
+    }
     if (ret < 0)
         error = FFErrorText("Cannot open the output file", ret, fileName);
     return ret;

@@ -1,6 +1,6 @@
 // A task's output container. SetOutput builds it once into memory to let the muxer refuse what
-// it cannot hold, and creates the (empty) file; the worker builds it again into that file.
-// A user's file is never replaced: the file is created with O_EXCL and refused when it exists.
+// it cannot hold, and creates the (empty) file (TNewFile); the worker builds it again into that
+// file, written through the descriptor of its creation.
 // Written by the task's worker thread; the byte count is an atomic the progress timer reads.
 #pragma once
 
@@ -16,13 +16,10 @@ namespace ff {
 const AVOutputFormat* ChooseContainer(const std::string& fileName, const std::string& forcedFormat,
                                       const std::string& inputFormatName, std::string& error);
 
-// Creates `fileName` as a new empty file. False with the reason (exists, missing or read-only folder).
-bool CreateNewFile(const std::string& fileName, std::string& error);
-
 class TOutputFile {
 public:
-    // intoMemory: a trial build whose bytes are thrown away.
-    int Open(const AVOutputFormat* format, const std::string& fileName, bool intoMemory, std::string& error);
+    // fd: the open file to write (not taken); -1 for a trial build whose bytes are thrown away.
+    int Open(const AVOutputFormat* format, const std::string& fileName, int fd, std::string& error);
     AVFormatContext* Context() { return context_.get(); }
     AVStream* AddStream(std::string& error);
     int WriteHeader(std::string& error);
@@ -36,6 +33,7 @@ private:
     FormatOutputPtr context_;
     std::string fileName_;
     bool intoMemory_ = false;
+    int fd_ = -1;
     bool headerWritten_ = false;
     std::atomic<int64_t> bytesWritten_{0};
 };

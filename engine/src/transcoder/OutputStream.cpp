@@ -20,6 +20,7 @@ int TStreamWriter::Write(AVPacket* packet, AVRational from, AVStream& to, bool i
     if (packet->dts != AV_NOPTS_VALUE)
         lastDts_ = packet->dts;
     const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    const bool shown = ts == AV_NOPTS_VALUE || ts >= 0;
     if (ts != AV_NOPTS_VALUE) {
         const int64_t end =
             av_rescale_q(ts + std::max<int64_t>(packet->duration, 0), to.time_base, AV_TIME_BASE_Q);
@@ -39,7 +40,8 @@ int TStreamWriter::Write(AVPacket* packet, AVRational from, AVStream& to, bool i
     const int ret = file_.Write(packet, error);
     if (ret < 0)
         return ret;
-    ++packets_;
+    if (shown)
+        ++shownPackets_;
     if (isVideo)
         progress_.Frames.fetch_add(1);
     progress_.Bytes.store(file_.BytesWritten());

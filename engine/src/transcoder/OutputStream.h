@@ -22,19 +22,30 @@ struct TTimeWindow {
     int64_t Length() const { return Open() ? INT64_MAX : End - Start; }
 };
 
+// Where a re-encoded clip's output time 0 lies: the window's start, moved on to the first picture
+// when the start falls between two pictures, so that the sound moves with the pictures. The
+// picture stream settles it; the sound stream waits for that.
+struct TClipStart {
+    bool SetByPicture = false;     // a re-encoded picture stream will settle it
+    int64_t Lead = AV_NOPTS_VALUE; // µs after the window's start
+    bool Settled() const { return !SetByPicture || Lead != AV_NOPTS_VALUE; }
+    int64_t LeadOrZero() const { return Lead == AV_NOPTS_VALUE ? 0 : Lead; }
+};
+
 // Muxes a stream's packets and keeps the task's progress figures.
 class TStreamWriter {
 public:
     TStreamWriter(TOutputFile& file, TTaskProgress& progress) : file_(file), progress_(progress) {}
     // pts/dts in `from`; the packet's data is taken.
     int Write(AVPacket* packet, AVRational from, AVStream& to, bool isVideo, std::string& error);
-    bool WroteAny() const { return packets_ > 0; }
+    // A packet shown inside the clip (at output time 0 or later) was written.
+    bool WroteAny() const { return shownPackets_ > 0; }
     int64_t LastEnd() const { return lastEnd_; } // µs of output muxed so far
 
 private:
     TOutputFile& file_;
     TTaskProgress& progress_;
-    int64_t packets_ = 0;
+    int64_t shownPackets_ = 0;
     int64_t lastEnd_ = 0;
     int64_t lastDts_ = AV_NOPTS_VALUE; // in the output stream's time base
 };

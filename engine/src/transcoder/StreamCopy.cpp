@@ -38,6 +38,13 @@ unsigned int CopiedCodecTag(const AVOutputFormat& format, const AVCodecParameter
 
 } // namespace
 
+std::string CopyDoubt(const AVOutputFormat& format, const AVCodecParameters& par) {
+    if (avformat_query_codec(&format, par.codec_id, FF_COMPLIANCE_NORMAL) != 0)
+        return {}; // listed, or the muxer keeps no list
+    return "The container " + std::string(format.name) + " cannot hold the input's " +
+           avcodec_get_name(par.codec_id) + " stream without re-encoding";
+}
+
 TStreamCopy::TStreamCopy(const AVStream& input, const TTimeWindow& window, TStreamWriter writer)
     : TOutputStream(input.index, input.codecpar->codec_type == AVMEDIA_TYPE_VIDEO, writer), input_(input),
       window_(window), filtered_(MakePacket()) {}
@@ -45,11 +52,6 @@ TStreamCopy::TStreamCopy(const AVStream& input, const TTimeWindow& window, TStre
 bool TStreamCopy::Setup(TOutputFile& file, std::string& error) {
     const AVOutputFormat& format = *file.Context()->oformat;
     const AVCodecParameters& par = *input_.codecpar;
-    if (avformat_query_codec(&format, par.codec_id, FF_COMPLIANCE_NORMAL) == 0) {
-        error = "The container " + std::string(format.name) + " cannot hold the input's " +
-                avcodec_get_name(par.codec_id) + " stream without re-encoding";
-        return false;
-    }
     output_ = file.AddStream(error);
     if (!output_)
         return false;

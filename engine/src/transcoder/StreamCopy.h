@@ -7,10 +7,16 @@
 
 namespace ff {
 
+// Why `format` may not hold a copy of a stream with these parameters, when its own list says so;
+// empty otherwise. The list is not the last word: a muxer may take more than it lists (Matroska
+// and MOV hold WMV by its four-character code), so the muxer is asked first and this text only
+// explains its refusal.
+std::string CopyDoubt(const AVOutputFormat& format, const AVCodecParameters& par);
+
 class TStreamCopy final : public TOutputStream {
 public:
     TStreamCopy(const AVStream& input, const TTimeWindow& window, TStreamWriter writer);
-    // Adds the output stream; null-safe refusal when the container cannot hold the codec.
+    // Adds the output stream.
     bool Setup(TOutputFile& file, std::string& error);
 
     int Start(std::string&) override { return 0; }

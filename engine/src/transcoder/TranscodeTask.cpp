@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 
 namespace ff {
 namespace {
@@ -50,18 +49,13 @@ TTranscodeTask::TTranscodeTask(std::string fileName, TInputOptions options)
 
 TTranscodeTask::~TTranscodeTask() {
     if (hasOutput_ && !ran_)
-        RemoveOutputFile();
+        outputFile_.Remove();
 }
 
 void TTranscodeTask::Skip() {
     if (hasOutput_ && !ran_)
-        RemoveOutputFile();
+        outputFile_.Remove();
     ran_ = true;
-}
-
-void TTranscodeTask::RemoveOutputFile() const {
-    std::error_code ignored;
-    std::filesystem::remove(outputOptions_.FileName, ignored);
 }
 
 bool TTranscodeTask::OpenInput(std::string& error) {
@@ -161,18 +155,23 @@ bool TTranscodeTask::SetOutput(const std::string& fileName, const TOutputOptions
     TTaskProgress unused;
     TOutputFile trial;
     std::vector<std::unique_ptr<TOutputStream>> streams;
-    if (!Build(trial, true, unused, streams, error))
+    if (!Build(trial, -1, unused, streams, error))
         return false;
-    if (!CreateNewFile(fileName, error))
+    if (!outputFile_.Create(fileName, error))
         return false;
     hasOutput_ = true;
     return true;
 }
 
-bool TTranscodeTask::Build(TOutputFile& file, bool intoMemory, TTaskProgress& progress,
+bool TTranscodeTask::Build(TOutputFile& file, int fd, TTaskProgress& progress,
                            std::vector<std::unique_ptr<TOutputStream>>& streams, std::string& error) {
-    if (file.Open(container_, outputOptions_.FileName, intoMemory, error) < 0)
+    if (file.Open(container_, outputOptions_.FileName, fd, error) < 0)
         return false;
+    clipStart_ = {};
+    for (const TStreamPlan& plan : plans_)
+        if (!plan.Copy &&
+            source_->Format().streams[plan.InputIndex]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+            clipStart_.SetByPicture = true;
     for (const TStreamPlan& plan : plans_) {
         const AVStream& input = *source_->Format().streams[plan.InputIndex];
         const TStreamWriter writer(file, progress);
@@ -185,8 +184,8 @@ bool TTranscodeTask::Build(TOutputFile& file, bool intoMemory, TTaskProgress& pr
             error = PictureSizeRefusal(input.codecpar->width, input.codecpar->height, inputName_);
             if (!error.empty())
                 return false;
-            auto encode = std::make_unique<TEncodeStream>(input, window_, plan.Params, writer);
-            if (!source_->HasTimestamps())
+            auto encode = std::make_unique<TEncodeStream>(input, window_, clipStart_, plan.Params, writer);
+            if (!source_->HasTimestamps() && !StampedInDisplayOrder(input))
                 encode->TimeByCounting();
             if (!encode->Setup(file, error))
                 return false;
@@ -196,6 +195,15 @@ bool TTranscodeTask::Build(TOutputFile& file, bool intoMemory, TTaskProgress& pr
     TLogCapture log;
     if (file.WriteHeader(error) < 0) {
         error = log.Explain(error);
+        for (const TStreamPlan& plan : plans_) {
+            const std::string doubt =
+                plan.Copy ? CopyDoubt(*container_, *source_->Format().streams[plan.InputIndex]->codecpar)
+                          : "";
+            if (!doubt.empty()) {
+                error = doubt;
+                break;
+            }
+        }
         return false;
     }
     return true;
@@ -203,25 +211,31 @@ bool TTranscodeTask::Build(TOutputFile& file, bool intoMemory, TTaskProgress& pr
 
 TTerminateInfo TTranscodeTask::Run(TTaskProgress& progress, TPauseGate& pause) {
     TTerminateInfo result;
-    auto fail = [&](const std::string& text) {
+    auto end = [&](const std::string& text) {
         result.Failed = true;
         result.ErrorText = text;
         return result;
     };
     if (!hasOutput_)
-        return fail("The task has no output");
+        return end("The task has no output");
     if (ran_)
-        return fail("The task has run already");
+        return end("The task has run already");
     ran_ = true;
     struct TReadingEnds {
         TPacketSource& source;
         ~TReadingEnds() { source.EndReading(); }
     } readingEnds{*source_};
+    // A failed task takes its file with it: the name never held a file of the user's, and a
+    // retry under the same name must find it free.
+    auto fail = [&](const std::string& text) {
+        outputFile_.Remove();
+        return end(text);
+    };
 
     TOutputFile file;
     std::vector<std::unique_ptr<TOutputStream>> streams;
     std::string error;
-    if (!Build(file, false, progress, streams, error))
+    if (!Build(file, outputFile_.Descriptor(), progress, streams, error))
         return fail(error);
     for (auto& stream : streams)
         if (stream->Start(error) < 0)
@@ -233,19 +247,16 @@ TTerminateInfo TTranscodeTask::Run(TTaskProgress& progress, TPauseGate& pause) {
         return fail(FFErrorText("Cannot seek in the input file", ret, inputName_));
 
     PacketPtr packet = MakePacket();
-    bool inputEnded = false;
     int readError = 0;
     while (!abort_.load()) {
         pause.WaitWhilePaused(abort_);
         if (abort_.load())
             break;
         ret = reader.Read(packet.get());
-        if (ret == AVERROR_EOF) {
-            inputEnded = true;
-            break;
-        }
         if (ret < 0) {
-            readError = ret;
+            // A read error ends the input where it happens; what was read is still written out.
+            if (ret != AVERROR_EOF)
+                readError = ret;
             break;
         }
         auto target = std::find_if(streams.begin(), streams.end(),
@@ -264,7 +275,7 @@ TTerminateInfo TTranscodeTask::Run(TTaskProgress& progress, TPauseGate& pause) {
     }
 
     const bool stopped = abort_.load();
-    if (!stopped && !readError) {
+    if (!stopped) {
         for (auto& stream : streams)
             if (stream->Finish(error) < 0) {
                 std::string trailerError;
@@ -279,35 +290,34 @@ TTerminateInfo TTranscodeTask::Run(TTaskProgress& progress, TPauseGate& pause) {
     if (stopped) {
         // A clip with pictures in it plays and stays; one with none is only our empty file.
         if (!wroteAny)
-            RemoveOutputFile();
+            outputFile_.Remove();
         result.ErrorText = "The task was stopped";
         return result;
     }
+    if (!finished)
+        return fail(finishError);
+    // What could not be read: the source's own account (a join names its files), else the error.
+    const std::string notes = source_->Notes();
+    const std::string readText = !notes.empty() ? notes
+                                 : readError    ? FFErrorText("Cannot read the input file", readError, inputName_)
+                                                : std::string();
+    if (!wroteAny)
+        return fail(readError ? readText + "; nothing was written"
+                              : "The input ended before anything could be written");
     int64_t written = 0;
     for (auto& stream : streams)
         written = std::max(written, stream->WrittenUntil());
     // A source cut off (a download that stopped) may still claim its whole length: a clip much
-    // shorter than asked is no success. What was written stays.
-    const bool shortOfTheWindow = !window_.Open() && written < window_.Length() - kEarlyEndTolerance;
-    const std::string whereItEnds =
-        "the source ends at " + SecondsText(window_.Start - mediaStart_ + written) + " s, so " +
-        SecondsText(written) + " s of the requested " + SecondsText(window_.Length()) + " s were written";
-    const std::string notes = source_->Notes();
-    if (readError) {
-        const std::string text =
-            notes.empty() ? FFErrorText("Cannot read the input file", readError, inputName_) : notes;
-        if (!wroteAny)
-            return fail(text + "; nothing was written");
-        return fail(shortOfTheWindow ? text + "; " + whereItEnds : text);
+    // shorter than asked is no success. What was written stays: it plays, and it is all there is.
+    if (!window_.Open() && written < window_.Length() - kEarlyEndTolerance) {
+        const std::string whereItEnds =
+            "the source ends at " + SecondsText(window_.Start - mediaStart_ + written) + " s, so " +
+            SecondsText(written) + " s of the requested " + SecondsText(window_.Length()) + " s were written";
+        return end(readError ? readText + "; " + whereItEnds : "The input ended early: " + whereItEnds);
     }
-    if (!finished)
-        return fail(finishError);
-    if (!wroteAny)
-        return fail("The input ended before anything could be written");
-    if (inputEnded && shortOfTheWindow)
-        return fail("The input ended early: " + whereItEnds);
+    // Whole despite a read error near its end: done, with the error told.
     result.Completed = true;
-    result.ErrorText = notes; // parts of the input that could not be read
+    result.ErrorText = readText;
     return result;
 }
 

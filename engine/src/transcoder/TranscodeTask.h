@@ -5,13 +5,14 @@
 // packets it waits at the pause gate and looks at the abort flag, so a stop takes effect at once.
 #pragma once
 
-#include "FFEngine.h"
 #include "EncoderSetup.h"
-#include "PacketSource.h"
+#include "FFEngine.h"
+#include "NewFile.h"
 #include "OutputStream.h"
+#include "PacketSource.h"
 #include "PauseGate.h"
-#include "TaskProgress.h"
 #include "TaskOptions.h"
+#include "TaskProgress.h"
 
 #include <atomic>
 #include <memory>
@@ -24,6 +25,8 @@ public:
     TTranscodeTask(std::string fileName, TInputOptions options);
     // The output file of a task that never ran was made by SetOutput and holds nothing: it goes.
     ~TTranscodeTask();
+    TTranscodeTask(const TTranscodeTask&) = delete;
+    TTranscodeTask& operator=(const TTranscodeTask&) = delete;
 
     bool OpenInput(std::string& error); // GUI thread, once
     bool SetOutput(const std::string& fileName, const TOutputOptions& options, std::string& error);
@@ -46,10 +49,10 @@ private:
         TEncodeParams Params; // when not copied
     };
     bool PlanStream(AVMediaType type, const std::string& codecName, std::string& error);
-    bool Build(TOutputFile& file, bool intoMemory, TTaskProgress& progress,
+    // fd: the output file's, -1 for the trial build into memory.
+    bool Build(TOutputFile& file, int fd, TTaskProgress& progress,
                std::vector<std::unique_ptr<TOutputStream>>& streams, std::string& error);
     int MainVideoStream() const;
-    void RemoveOutputFile() const;
 
     std::string inputName_;
     TInputOptions inputOptions_;
@@ -61,9 +64,11 @@ private:
     bool hasOutput_ = false;
     TOutputOptions outputOptions_;
     TOutputSettings output_;
+    TNewFile outputFile_; // created by SetOutput; removed when the task leaves nothing worth keeping
     const AVOutputFormat* container_ = nullptr;
     std::vector<TStreamPlan> plans_;
     TTimeWindow window_;
+    TClipStart clipStart_;   // shared by the streams of a build
     int64_t mediaStart_ = 0; // µs, the input's first time; window_ is in input times
 };
 

@@ -1,0 +1,53 @@
+#include "NewFile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ff {
+
+TNewFile::~TNewFile() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool TNewFile::Create(const std::string& fileName, std::string& error) {
+    namespace fs = std::filesystem;
+    const fs::path path(fileName);
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) {
+        error = "The output folder \"" + folder.string() + "\" does not exist";
+        return false;
+    }
+    const int fd = ::open(fileName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0) {
+        const int why = errno;
+        if (fd >= 0)
+            ::close(fd);
+        error = why == EEXIST ? "The output file \"" + fileName + "\" exists already"
+                              : "Cannot create the output file \"" + fileName + "\": " + std::strerror(why);
+        return false;
+    }
+    name_ = fileName;
+    fd_ = fd;
+    device_ = info.st_dev;
+    inode_ = info.st_ino;
+    return true;
+}
+
+void TNewFile::Remove() {
+    if (fd_ < 0)
+        return;
+    struct stat info {};
+    if (::lstat(name_.c_str(), &info) == 0 && info.st_dev == device_ && info.st_ino == inode_)
+        ::unlink(name_.c_str());
+    ::close(fd_);
+    fd_ = -1;
+}
+
+} // namespace ff

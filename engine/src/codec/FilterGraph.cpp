@@ -98,7 +98,7 @@ int TFilterGraph::Link(const char* sourceName, const std::string& sourceArgs, co
     return ret;
 }
 
-int TFilterGraph::BuildVideo(const AVFrame& first, const TEncodeParams& target, int turns,
+int TFilterGraph::BuildVideo(const AVFrame& first, const TEncodeParams& target, const TPictureTurn& turn,
                              std::string& error) {
     const AVRational sar = first.sample_aspect_ratio.num > 0 ? first.sample_aspect_ratio : AVRational{1, 1};
     const std::string args = "video_size=" + std::to_string(first.width) + "x" +
@@ -107,7 +107,7 @@ int TFilterGraph::BuildVideo(const AVFrame& first, const TEncodeParams& target, 
                              ":frame_rate=" + RateText(target.FrameRate);
     // The scaler passes a picture that already fits straight through.
     std::string chain =
-        TurnFilters(turns) + "scale=" + std::to_string(target.Width) + ":" + std::to_string(target.Height);
+        TurnFilters(turn) + "scale=" + std::to_string(target.Width) + ":" + std::to_string(target.Height);
     chain += std::string(",format=pix_fmts=") + av_get_pix_fmt_name(target.PixelFormat);
     chain += ",fps=fps=" + RateText(target.FrameRate);
     shape_ = ShapeOf(first);

@@ -20,11 +20,12 @@ cut::TClipRange Range(const TMyCutItem& clip) {
 
 bool TFrmSelva::BuildCutJob(const TCutChoices& choices) {
     const QString source = QFile::decodeName(QByteArray::fromStdString(FFPlayer.FileName()));
-    if (!choices.StreamCopy)
-        FindKeyPositions();
+    const QStringList keyErrors = choices.StreamCopy ? QStringList() : FindKeyPositions();
     QStringList errors;
-    for (const TMyCutItem& clip : Items) {
-        const QString error = AddCutTask(clip, choices, source);
+    for (qsizetype i = 0; i < Items.size(); ++i) {
+        const QString error = i < keyErrors.size() && !keyErrors[i].isEmpty()
+                                  ? keyErrors[i]
+                                  : AddCutTask(Items[i], choices, source);
         if (!error.isEmpty())
             errors << error;
     }
@@ -36,29 +37,42 @@ bool TFrmSelva::BuildCutJob(const TCutChoices& choices) {
     return false;
 }
 
-void TFrmSelva::FindKeyPositions() {
+QStringList TFrmSelva::FindKeyPositions() {
     // The transcoder's own reader, so the preview keeps its picture and position.
     ff::IFFDecoder& reader = FFEncoderDo.Decoder();
     reader.LoadFile(FFPlayer.FileName()); // a failure leaves every seek failing: KeyPos 0
-    for (TMyCutItem& clip : Items)
-        clip.KeyPos = KeyPosBefore(clip.StartPos);
+    QStringList errors;
+    for (TMyCutItem& clip : Items) {
+        QString error;
+        clip.KeyPos = KeyPosBefore(clip.StartPos, error);
+        errors << error;
+    }
     reader.CloseFile();
+    return errors;
 }
 
-int64_t TFrmSelva::KeyPosBefore(int64_t position) {
+int64_t TFrmSelva::KeyPosBefore(int64_t position, QString& error) {
     if (ByteMode)
         return 0;
     ff::IFFDecoder& reader = FFEncoderDo.Decoder();
     // By time, by time backward, any frame: the first that gives a picture at or before wins.
+    bool decodedAny = false;
+    bool landedAny = false;
     for (int flags : {0, 1, 4}) {
         if (!reader.Seek(position, flags))
             continue;
+        landedAny = true;
         if (!reader.DecodeVideo(-1))
             continue;
+        decodedAny = true;
         const int64_t time = reader.FrameTime();
         if (time != ff::kNoTime && time <= position)
             return time;
     }
+    // Video whose pictures cannot be decoded there (the reader gave up on it) cannot be
+    // re-encoded either: that clip fails with the reader's reason instead of a task that would.
+    if (landedAny && !decodedAny && reader.VideoStreamIndex() >= 0)
+        error = Msg(MS_Error) + QStringLiteral(": ") + QString::fromStdString(reader.LastErrMsg());
     return 0;
 }
 

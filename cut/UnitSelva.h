@@ -130,8 +130,9 @@ public:
     // The cut job: building its tasks (SelvaJob.cpp) and starting them, with the cut's own task
     // counter and percentage of the shared run (SelvaRun.cpp).
     bool BuildCutJob(const TCutChoices& choices); // false when it showed errors and left no task
-    void FindKeyPositions();
-    int64_t KeyPosBefore(int64_t position);
+    // One text per clip: empty, or why its pictures could not be read (that clip then fails).
+    QStringList FindKeyPositions();
+    int64_t KeyPosBefore(int64_t position, QString& error);
     QString AddCutTask(const TMyCutItem& clip, const TCutChoices& choices, const QString& sourcePath);
     ff::TInputOptions BuildInputOptions(const TMyCutItem& clip, bool streamCopy, const QString& sourcePath);
     ff::TOutputOptions BuildOutputOptions(const TMyCutItem& clip, const TCutChoices& choices,

@@ -1,6 +1,7 @@
 // The shared library's one exported symbol.
 #include "src/base/EventGate.h"
 #include "src/ComponentMakers.h"
+#include "src/base/GuardedComponents.h"
 
 extern "C" {
 #include <libavutil/log.h>
@@ -12,12 +13,15 @@ class TEngine final : public ff::IFFEngine {
 public:
     TEngine() { av_log_set_level(AV_LOG_QUIET); }
     void SetDispatcher(ff::IEventDispatcher* d) override { ff::SetCurrentDispatcher(d); }
-    std::unique_ptr<ff::IFFDecoder> CreateDecoder() override { return ff::MakeDecoder(); }
+    // Components that cannot be made are null: the program shows what it shows without an engine.
+    std::unique_ptr<ff::IFFDecoder> CreateDecoder() override {
+        return ff::GuardDecoder(ff::MadeOrNull([] { return ff::MakeDecoder(); }));
+    }
     std::unique_ptr<ff::IFFEncoder> CreateEncoder(ff::IFFEncoderEvents* events) override {
-        return ff::MakeEncoder(events);
+        return ff::GuardEncoder(ff::MadeOrNull([events] { return ff::MakeEncoder(events); }));
     }
     std::unique_ptr<ff::IFFPlayer> CreatePlayer(ff::IFFPlayerEvents* events) override {
-        return ff::MakePlayer(events);
+        return ff::GuardPlayer(ff::MadeOrNull([events] { return ff::MakePlayer(events); }));
     }
     std::unique_ptr<ff::IFFJoiner> CreateJoiner() override { return ff::MakeJoiner(); }
     bool RegisterJoinFormat() override {

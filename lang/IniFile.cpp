@@ -130,13 +130,14 @@ bool HasAnyWritePermission(const QFileInfo& info) {
 }
 
 // Write bits are honoured even for an administrator, like a read-only attribute on the desktop
-// platform, so a file or folder the user locked is never changed.
+// platform, so a file or folder the user locked is never changed. The folder must take a new
+// file too: the text is written beside the old file and renamed over it, never into it.
 bool MayWrite(const QString& path, bool exists) {
     const QFileInfo file(path);
-    if (exists)
-        return file.isFile() && HasAnyWritePermission(file);
     const QFileInfo folder(file.absolutePath());
-    return folder.isDir() && HasAnyWritePermission(folder);
+    if (!folder.isDir() || !HasAnyWritePermission(folder))
+        return false;
+    return !exists || (file.isFile() && HasAnyWritePermission(file));
 }
 
 bool SaveText(const QString& path, const TIniText& text) {
@@ -145,9 +146,10 @@ bool SaveText(const QString& path, const TIniText& text) {
         content += line + text.LineEnd;
     const QByteArray bytes =
         (text.ByteOrderMark ? QByteArray(kByteOrderMark) : QByteArray()) + content.toUtf8();
-    // Written beside and renamed over, so a failure half-way never leaves a cut-off file.
+    // Written beside and renamed over, so a failure half-way (a full disk) never leaves a cut-off
+    // or empty file. Never written in place: where no file can be made beside it, it stays as it was.
     QSaveFile file(path);
-    file.setDirectWriteFallback(true);
+    file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     if (file.write(bytes) != bytes.size()) {

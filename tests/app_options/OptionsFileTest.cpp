@@ -140,4 +140,20 @@ TEST_F(OptionsFileTest, ReadOnlyFileIsLeftAsItWas) {
     EXPECT_EQ(ReadLanguageOption(), "English");
 }
 
+// A read-only program folder with a writable Options.ini: writing it in place would empty it on a
+// full disk, so it is not written at all, and the user is told.
+TEST_F(OptionsFileTest, ReadOnlyFolderKeepsTheFileAsItWas) {
+    ASSERT_TRUE(WriteLanguageOption("English"));
+    const QByteArray before = FileBytes(OptionsFilePath());
+    LockFolder();
+    EXPECT_FALSE(WriteLanguageOption("Chinese"));
+    const QStringList left = QDir(temp.path()).entryList(QDir::Files | QDir::Hidden);
+    UnlockFolder();
+
+    EXPECT_EQ(FileBytes(OptionsFilePath()), before);
+    EXPECT_EQ(left, QStringList{"Options.ini"}) << "no temporary file is left behind";
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].Text.contains("could not be saved")) << shown[0].Text.toStdString();
+}
+
 } // namespace

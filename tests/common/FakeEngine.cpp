@@ -72,6 +72,11 @@ bool TFakeDecoder::Seek(int64_t target, int flags) {
 bool TFakeDecoder::DecodeVideo(int) {
     if (landed_ == ff::kNoTime || !Media().HasVideo)
         return false;
+    if (Media().DamagedFrom != ff::kNoTime && landed_ >= Media().DamagedFrom) {
+        lastError_ =
+            "No picture could be decoded from \"" + LoadedFile + "\" in 2000 packets: the video is damaged.";
+        return false;
+    }
     frameTime_ = landed_;
     return true;
 }

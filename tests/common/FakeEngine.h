@@ -27,7 +27,8 @@ struct TFakeMedia {
     int64_t FileSize = 1000000;        // bytes
     std::vector<int64_t> KeyFrames{0}; // µs, ascending
     bool HasVideo = true;
-    uint8_t Grey = 0; // every byte of a decoded picture (0: black)
+    uint8_t Grey = 0;                  // every byte of a decoded picture (0: black)
+    int64_t DamagedFrom = ff::kNoTime; // µs; pictures from here on never decode
 };
 
 class TFakeEngine;
@@ -49,7 +50,7 @@ public:
     bool DecodeVideo(int streamIndex = -1) override;
     int64_t FrameTime() override { return frameTime_; }
     bool CopyToBitmap(ff::TRGBImage& image) override;
-    std::string LastErrMsg() override { return "fake reader"; }
+    std::string LastErrMsg() override { return lastError_; }
 
     std::string LoadedFile; // empty when nothing is loaded
 
@@ -58,6 +59,7 @@ private:
     TFakeEngine& engine_;
     int64_t landed_ = ff::kNoTime;
     int64_t frameTime_ = ff::kNoTime;
+    std::string lastError_ = "fake reader";
 };
 
 struct TFakeTask {

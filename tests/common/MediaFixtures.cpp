@@ -53,6 +53,11 @@ std::string TurnedPortraitClip() {
     return MediaFixture("turned_90.mp4", "-i '" + stored + "' -c copy -metadata:s:v:0 rotate=270");
 }
 
+std::string AnamorphicClip() {
+    return MediaFixture("anamorphic_64_45.mp4", "-f lavfi -i \"color=c=white:size=720x576:rate=25:duration=1,"
+                                                "setsar=64/45\" -c:v libx264 -pix_fmt yuv420p");
+}
+
 std::string CommandOutput(const std::string& command) {
     std::string output;
     if (FILE* pipe = popen(command.c_str(), "r")) {

@@ -20,3 +20,6 @@ std::string TempFolder(const std::string& hint);
 // A phone's portrait recording: 1 s stored 320x180 on its side with a display matrix of -90
 // degrees, shown 180x320, black with a white bar across the top 40 rows of what is shown.
 std::string TurnedPortraitClip();
+
+// PAL widescreen: 1 s of white pictures stored 720x576 with a sample aspect of 64:45, shown 1024x576.
+std::string AnamorphicClip();

@@ -153,6 +153,32 @@ TEST_F(CutJobTest, KeyFrameLookupFallsBackAndNeverFails) {
     }
 }
 
+// Pictures that never decode from 8 s on: the reader gives up there with its reason. That clip
+// gets the error line, the clip before the damage still gets its task tried, and nothing runs.
+TEST_F(CutJobTest, ClipWhosePicturesCannotBeDecodedGetsTheReadersReason) {
+    engine.Media.KeyFrames = {0, 4 * kSecond, 8 * kSecond};
+    engine.Media.DamagedFrom = 8 * kSecond;
+    query.Recode = true;
+    OpenSource("/videos/trip.mp4");
+    MarkClip(0, 10 * kSecond, 12 * kSecond);
+    AddClip(5 * kSecond, 6 * kSecond);
+    int outputs = 0;
+    engine.RefuseOutput = [&](const std::string&, const ff::TOutputOptions&) {
+        ++outputs;
+        return std::string();
+    };
+    window->BtnCutClick();
+
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].Text, "Error: No picture could be decoded from \"/videos/trip.mp4\" in 2000 packets: "
+                             "the video is damaged.");
+    EXPECT_EQ(outputs, 1) << "the undamaged clip was still built";
+    EXPECT_EQ(window->Items[1].KeyPos, 4 * kSecond);
+    EXPECT_TRUE(Encoder().Tasks.empty());
+    EXPECT_EQ(Encoder().Starts, 0);
+    EXPECT_EQ(window->Items.size(), 2);
+}
+
 TEST_F(CutJobTest, FirstOfThreeClipsWithoutOutputStopsTheWholeJob) {
     int outputs = 0;
     engine.RefuseOutput = [&](const std::string&, const ff::TOutputOptions&) {

@@ -44,6 +44,18 @@ TEST(PlayerFieldMedia, PictureSizeChangeKeepsPlayingFittedIntoTheScreen) {
     EXPECT_GT(PixelAt(last, 80, 60) & 0xFF, 200u);
 }
 
+TEST(PlayerFieldMedia, NonSquareSamplesAreShownAtTheirDisplayAspect) {
+    TPlayerHarness h(160, 120);
+    ASSERT_TRUE(h.Player->Open(AnamorphicClip(), &h.Screen, true));
+    ASSERT_TRUE(h.WaitFor([&] { return h.Screen.Presented() > 0; }));
+    // 16:9 in 160x120: 160x90 in the middle, black bars of 15 rows above and below.
+    const ff::TRGBImage shown = h.Screen.Last();
+    EXPECT_EQ(PixelAt(shown, 80, 10), kBlack);
+    EXPECT_EQ(PixelAt(shown, 80, 110), kBlack);
+    EXPECT_GT(PixelAt(shown, 80, 20) & 0xFF, 200u);
+    EXPECT_GT(PixelAt(shown, 2, 60) & 0xFF, 200u) << "the picture reaches the screen's sides";
+}
+
 TEST(PlayerFieldMedia, PortraitRecordingIsShownUpright) {
     TPlayerHarness h(160, 120);
     ASSERT_TRUE(h.Player->Open(TurnedPortraitClip(), &h.Screen, true));

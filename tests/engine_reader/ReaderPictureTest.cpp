@@ -1,5 +1,6 @@
 // CopyToBitmap: the decoded picture as B,G,R,A pixels, compared with the same picture decoded
 // and converted by the ffmpeg command.
+#include "MediaFixtures.h"
 #include "ReaderMedia.h"
 #include "src/ComponentMakers.h"
 
@@ -48,6 +49,19 @@ INSTANTIATE_TEST_SUITE_P(Containers, PictureContent, ::testing::ValuesIn(Contain
                              std::string name = info.param.FileName;
                              return name.substr(name.find('.') + 1);
                          });
+
+// A thumbnail of PAL widescreen has the shape the picture is shown in, not the stored one.
+TEST(ReaderPicture, NonSquareSamplesAreShownAtTheirDisplayAspect) {
+    auto reader = ff::MakeDecoder();
+    ASSERT_TRUE(reader->LoadFile(AnamorphicClip())) << reader->LastErrMsg();
+    ASSERT_TRUE(reader->DecodeVideo(-1)) << reader->LastErrMsg();
+    ff::TRGBImage image;
+    ASSERT_TRUE(reader->CopyToBitmap(image)) << reader->LastErrMsg();
+    EXPECT_EQ(image.Width, 1024);
+    EXPECT_EQ(image.Height, 576);
+    EXPECT_EQ(image.Stride, 1024 * 4);
+    EXPECT_GT(image.Pixels[(288 * 1024 + 1000) * 4], 200) << "white out to the right edge";
+}
 
 TEST(ReaderPicture, NothingToCopyBeforeTheFirstDecode) {
     auto reader = ff::MakeDecoder();

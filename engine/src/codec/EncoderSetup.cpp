@@ -1,6 +1,7 @@
 #include "EncoderSetup.h"
 
 #include "FFError.h"
+#include "FrameRate.h"
 #include "PictureTurn.h"
 
 #include <cstdlib>
@@ -19,17 +20,10 @@ std::string RateText(AVRational rate) {
     return std::to_string(rate.num) + "/" + std::to_string(rate.den);
 }
 
-AVRational SourceFrameRate(const AVStream& source) {
-    for (AVRational rate : {source.avg_frame_rate, source.r_frame_rate})
-        if (rate.num > 0 && rate.den > 0 && av_q2d(rate) <= 1000)
-            return rate;
-    return {25, 1};
-}
-
 bool ChooseFrameRate(const AVStream& source, const TOutputSettings& settings, const AVCodec* codec,
                      TEncodeParams& params, std::string& error) {
     const bool asked = settings.FrameRate.num > 0;
-    AVRational rate = asked ? settings.FrameRate : SourceFrameRate(source);
+    AVRational rate = asked ? settings.FrameRate : CountingFrameRate(source);
     if (const AVRational* list = codec->supported_framerates) {
         const int nearest = av_find_nearest_q_idx(rate, list);
         if (asked && av_cmp_q(list[nearest], rate) != 0) {

@@ -111,13 +111,13 @@ int TFilterGraph::Link(const char* sourceName, const std::string& sourceArgs, co
     return ret;
 }
 
-int TFilterGraph::BuildVideo(const AVFrame& first, const TEncodeParams& target, int turns,
+int TFilterGraph::BuildVideo(const AVFrame& first, const TEncodeParams& target, const TPictureTurn& turn,
                              std::string& error) {
     const std::string args =
         VideoSourceArgs(first, AV_TIME_BASE_Q) + ":frame_rate=" + RateText(target.FrameRate);
     // The scaler passes a picture that already fits straight through.
     std::string chain =
-        TurnFilters(turns) + "scale=" + std::to_string(target.Width) + ":" + std::to_string(target.Height);
+        TurnFilters(turn) + "scale=" + std::to_string(target.Width) + ":" + std::to_string(target.Height);
     chain += std::string(",format=pix_fmts=") + av_get_pix_fmt_name(target.PixelFormat);
     chain += ",fps=fps=" + RateText(target.FrameRate);
     shape_ = ShapeOf(first);

@@ -9,6 +9,7 @@
 
 #include "EncoderSetup.h"
 #include "FFPtr.h"
+#include "PictureTurn.h"
 
 namespace ff {
 
@@ -16,7 +17,8 @@ class TFilterGraph {
 public:
     // Input frames carry pts in µs from the output start; they are turned by `turns` clockwise
     // quarter turns, and the output is constant-rate at target.FrameRate in the time base 1/rate.
-    int BuildVideo(const AVFrame& first, const TEncodeParams& target, int turns, std::string& error);
+    int BuildVideo(const AVFrame& first, const TEncodeParams& target, const TPictureTurn& turn,
+                   std::string& error);
     // Input frames carry pts in samples (1/their rate) from the output start; samples before 0
     // and from `length` µs on (kNoLength: none) are cut. Output frames have `frameSize` samples
     // (0: any) in the time base 1/target.SampleRate.

@@ -1,5 +1,6 @@
 #include "VideoScaler.h"
 
+#include "PictureLimits.h"
 #include "PictureTurn.h"
 
 #include <algorithm>
@@ -26,8 +27,15 @@ TRect FitRect(int width, int height, AVRational sar, int screenWidth, int screen
             static_cast<int>(w), static_cast<int>(h)};
 }
 
+int ShownWidth(int width, AVRational sar) {
+    if (sar.num <= 0 || sar.den <= 0 || sar.num == sar.den)
+        return width;
+    const int64_t shown = av_rescale(width, sar.num, sar.den);
+    return shown >= 1 && shown <= kMaxPictureSide ? static_cast<int>(shown) : width;
+}
+
 const TRGBImage* TVideoScaler::Scale(const AVFrame& frame, int screenWidth, int screenHeight) {
-    const bool sideways = turns_ % 2 == 1;
+    const bool sideways = turn_.Sideways();
     const AVRational sar = frame.sample_aspect_ratio;
     const TRect place =
         sideways ? FitRect(frame.height, frame.width, {sar.den, sar.num}, screenWidth, screenHeight)
@@ -60,18 +68,18 @@ const TRGBImage* TVideoScaler::Scale(const AVFrame& frame, int screenWidth, int 
     if (!sws_)
         return nullptr;
     uint8_t* const placed = image_.Pixels.data() + static_cast<size_t>(place.Y) * image_.Stride + place.X * 4;
-    if (turns_ != 0) {
+    if (!turn_.None()) {
         stored_.Width = scaledWidth;
         stored_.Height = scaledHeight;
         stored_.Stride = scaledWidth * 4;
         stored_.Pixels.resize(static_cast<size_t>(stored_.Stride) * scaledHeight);
     }
-    uint8_t* target[4] = {turns_ != 0 ? stored_.Pixels.data() : placed, nullptr, nullptr, nullptr};
-    const int targetStride[4] = {turns_ != 0 ? stored_.Stride : image_.Stride, 0, 0, 0};
+    uint8_t* target[4] = {!turn_.None() ? stored_.Pixels.data() : placed, nullptr, nullptr, nullptr};
+    const int targetStride[4] = {!turn_.None() ? stored_.Stride : image_.Stride, 0, 0, 0};
     if (sws_scale(sws_.get(), frame.data, frame.linesize, 0, frame.height, target, targetStride) <= 0)
         return nullptr;
-    if (turns_ != 0)
-        TurnPixels(stored_.Pixels.data(), scaledWidth, scaledHeight, stored_.Stride, turns_, placed,
+    if (!turn_.None())
+        TurnPixels(stored_.Pixels.data(), scaledWidth, scaledHeight, stored_.Stride, turn_, placed,
                    image_.Stride);
     return &image_;
 }

@@ -6,6 +6,7 @@
 
 #include "FFEngine.h"
 #include "FFPtr.h"
+#include "PictureTurn.h"
 
 namespace ff {
 
@@ -20,10 +21,15 @@ struct TRect {
 // screenWidth×screenHeight area: as large as fits, centred, even sizes.
 TRect FitRect(int width, int height, AVRational sar, int screenWidth, int screenHeight);
 
+// The width at which a `width`-pixel wide picture with sample aspect ratio `sar` is shown (its
+// height stays): `width` itself for square or unknown samples, and for ratios that would make
+// the picture wider than a picture may be.
+int ShownWidth(int width, AVRational sar);
+
 class TVideoScaler {
 public:
-    // Pictures stored on their side are shown turned by `turns` clockwise quarter turns.
-    void SetTurns(int turns) { turns_ = turns; }
+    // Pictures stored on their side (or mirrored) are shown turned by `turn`.
+    void SetTurn(const TPictureTurn& turn) { turn_ = turn; }
 
     // The picture at screenWidth×screenHeight; nullptr when the sizes are empty or the picture
     // cannot be converted. Valid until the next call.
@@ -31,7 +37,7 @@ public:
 
 private:
     SwsPtr sws_;
-    int turns_ = 0;
+    TPictureTurn turn_;
     TRGBImage stored_; // a turned picture at the screen's scale, before it is turned
     TRGBImage image_;
     TRect placed_;

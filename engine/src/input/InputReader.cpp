@@ -1,5 +1,8 @@
 #include "InputReader.h"
 
+#include "FrameRate.h"
+#include "KeyPicture.h"
+
 #include <algorithm>
 
 namespace ff {
@@ -11,28 +14,6 @@ constexpr int kMaxSeekAttempts = 12;
 constexpr size_t kMaxPacketsAhead = 1000;
 constexpr int64_t kMaxBytesAhead = 32 << 20;
 constexpr int64_t kFirstBackoff = AV_TIME_BASE; // µs
-
-AVRational StreamFrameRate(const AVStream& stream) {
-    if (stream.avg_frame_rate.num > 0 && stream.avg_frame_rate.den > 0)
-        return stream.avg_frame_rate;
-    if (stream.r_frame_rate.num > 0 && stream.r_frame_rate.den > 0)
-        return stream.r_frame_rate;
-    return {25, 1};
-}
-
-// MPEG-1/2 video in program streams comes with every packet marked as a key frame: read the
-// picture coding type (1 = I) after the picture start code instead.
-bool IsKeyPicture(const AVStream& stream, const AVPacket& packet) {
-    const AVCodecID codec = stream.codecpar->codec_id;
-    if (codec != AV_CODEC_ID_MPEG1VIDEO && codec != AV_CODEC_ID_MPEG2VIDEO)
-        return packet.flags & AV_PKT_FLAG_KEY;
-    for (int i = 0; i + 5 < packet.size; ++i) {
-        const uint8_t* p = packet.data + i;
-        if (p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == 0)
-            return ((p[5] >> 3) & 7) == 1;
-    }
-    return false;
-}
 
 // An MPEG-1/2 picture's place in display order: its GOP's first picture plus its temporal
 // reference. `gopStart` (pictures counted before the GOP header) is updated when the packet opens
@@ -68,7 +49,7 @@ int TInputReader::ReadStamped(AVPacket* packet) {
     if (ret < 0 || hasTimestamps_ || packet->stream_index != videoStream_)
         return ret;
     const AVStream& stream = *source_.Format().streams[videoStream_];
-    const AVRational frameDuration = av_inv_q(StreamFrameRate(stream));
+    const AVRational frameDuration = av_inv_q(CountingFrameRate(stream));
     // Pictures reordered by the codec (B-pictures) are shown at their display place (the
     // demuxer's guesses put them in decoding order); decoding times then run one picture behind
     // so that none comes after its showing.

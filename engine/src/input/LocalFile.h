@@ -1,7 +1,8 @@
 // Every file the engine reads is opened here, and every file it writes is named here. The name is always a
 // local file: the "file:" prefix keeps a name like "concat:a|b", "pipe:" or "http:x" from choosing another
 // protocol, and the protocol white list keeps playlists and references inside the file from reaching anything
-// else. A blocking open or read gives up once `stop` (null: never) turns true.
+// else. A blocking open or read gives up once `stop` (null: never) turns true. How much of a file is read to
+// learn its streams is chosen here, once for every input.
 #pragma once
 
 #include "FFPtr.h"

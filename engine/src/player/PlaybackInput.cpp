@@ -1,6 +1,7 @@
 #include "PlaybackInput.h"
 
 #include "FFError.h"
+#include "FrameRate.h"
 #include "LocalFile.h"
 #include "PictureLimits.h"
 #include "PictureTurn.h"
@@ -69,9 +70,9 @@ bool OpenMediaInput(const std::string& fileName, const std::atomic<bool>& abort,
     input.Duration = (format->duration == AV_NOPTS_VALUE || elementary) ? -1 : format->duration;
     input.MaxFrameDuration = (format->iformat->flags & AVFMT_TS_DISCONT) ? 10000000 : 3600000000;
     if (AVStream* stream = input.VideoStream()) {
-        input.FrameRate = av_guess_frame_rate(format, stream, nullptr);
-        input.Turns = QuarterTurns(*stream);
-        const bool sideways = input.Turns % 2 == 1;
+        input.FrameRate = StreamFrameRate(*stream);
+        input.Turn = PictureTurnOf(*stream);
+        const bool sideways = input.Turn.Sideways();
         input.Width = sideways ? input.VideoCodec->height : input.VideoCodec->width;
         input.Height = sideways ? input.VideoCodec->width : input.VideoCodec->height;
     }

@@ -7,6 +7,7 @@
 
 #include "FFEngine.h"
 #include "FFPtr.h"
+#include "PictureTurn.h"
 
 #include <atomic>
 #include <string>
@@ -27,7 +28,7 @@ struct TMediaInput {
     int64_t MaxFrameDuration = 0; // µs; a longer gap between pictures is a timestamp jump
     int Width = 0;                // pixels of the video's pictures as shown (turned upright)
     int Height = 0;
-    int Turns = 0; // clockwise quarter turns that show the pictures upright
+    TPictureTurn Turn; // what shows the pictures upright
 
     AVStream* VideoStream() const { return VideoIndex >= 0 ? Format->streams[VideoIndex] : nullptr; }
     AVStream* AudioStream() const { return AudioIndex >= 0 ? Format->streams[AudioIndex] : nullptr; }

@@ -85,13 +85,7 @@ void TPlaybackSession::Seek(int flags, int64_t target, bool wait) {
 
 void TPlaybackSession::Run() {
     TMediaInput input;
-    std::thread prepare;
-    if (events_.Prepare)
-        prepare = std::thread(events_.Prepare);
-    const bool opened = OpenMediaInput(fileName_, state_.Abort, input, openError_);
-    if (prepare.joinable())
-        prepare.join();
-    if (!opened) {
+    if (!OpenMediaInput(fileName_, state_.Abort, input, openError_)) {
         opening_ = false;
         if (!state_.Abort && events_.OpenFailed)
             events_.OpenFailed();
@@ -142,7 +136,7 @@ void TPlaybackSession::Run() {
 
     opening_ = false;
     if (events_.Opened) {
-        TOpenedFacts facts{input.Duration, input.Width, input.Height};
+        TOpenedFacts facts{input.Duration, input.Width, input.Height, 0, 0, ReadMediaFacts(*input.Format)};
         screen_.Size(facts.ScreenWidth, facts.ScreenHeight);
         events_.Opened(facts);
     }
@@ -157,7 +151,7 @@ void TPlaybackSession::Run() {
     if (audioDecoder)
         audioThread = std::thread([&] { RunAudioPump(*audioDecoder, state_, audioTiming); });
     TVideoRenderer renderer(state_, screen_, events_);
-    renderer.SetTurns(input.Turns);
+    renderer.SetTurn(input.Turn);
     std::thread renderThread([&renderer] { renderer.Run(); });
     if (audio && options_.FreeRun)
         drainThread = std::thread([&] {

@@ -3,7 +3,6 @@
 #include "ComponentMakers.h"
 
 #include <algorithm>
-#include <filesystem>
 
 namespace ff {
 
@@ -36,18 +35,11 @@ void TPlayer::PostState(TPlayState state) {
     Post(generation_.load(), [state](IFFPlayerEvents& events) { events.OnState(state); });
 }
 
-TSessionEvents TPlayer::MakeSessionEvents(uint64_t generation, const std::string& fileName) {
+TSessionEvents TPlayer::MakeSessionEvents(uint64_t generation) {
     TSessionEvents events;
-    // The reader behind Decoder() must know the file before the program hears of it; it loads
-    // while the session opens. Only a regular file is opened twice: a second reader of a named
-    // pipe would wait for a writer that never comes.
-    std::error_code error;
-    if (std::filesystem::is_regular_file(fileName, error))
-        events.Prepare = [this, generation, fileName] {
-            if (std::unique_ptr<IFFDecoder> reader = MakeDecoder(); reader && reader->LoadFile(fileName))
-                facts_.Attach(generation, std::move(reader));
-        };
+    // Decoder() must know the file before the program hears of it.
     events.Opened = [this, generation](const TOpenedFacts& facts) {
+        facts_.Set(generation, facts.File);
         if (generation_.load() == generation) {
             frameWidth_ = facts.Width;
             frameHeight_ = facts.Height;
@@ -76,12 +68,11 @@ bool TPlayer::Open(const std::string& fileName, IVideoSink* screen, bool startPa
         return false;
     StopSession(false);
     const uint64_t generation = ++generation_;
-    facts_.Detach(generation);
+    facts_.Clear(generation);
     fileName_ = fileName;
     TSessionOptions options = options_;
     options.StartPaused = startPaused;
-    session_ = std::make_unique<TPlaybackSession>(fileName, screen, options,
-                                                  MakeSessionEvents(generation, fileName));
+    session_ = std::make_unique<TPlaybackSession>(fileName, screen, options, MakeSessionEvents(generation));
     session_->SetVolume(volume_);
     session_->SetMute(mute_);
     session_->SetKeyFramesOnly(keyFramesOnly_);
@@ -91,7 +82,7 @@ bool TPlayer::Open(const std::string& fileName, IVideoSink* screen, bool startPa
 
 void TPlayer::Close(bool wait) {
     StopSession(wait);
-    facts_.Detach(++generation_);
+    facts_.Clear(++generation_);
     fileName_.clear();
     if (wait)
         closing_.clear(); // joins the files closed before without waiting, too

@@ -11,10 +11,10 @@
 // Close(true), Seek with wait, and the destructor, which wait for the player's threads.
 #pragma once
 
-#include "FFEngine.h"
 #include "EventGate.h"
+#include "FFEngine.h"
+#include "OpenFileFacts.h"
 #include "PlaybackSession.h"
-#include "ReaderFacts.h"
 
 #include <atomic>
 #include <memory>
@@ -59,7 +59,7 @@ public:
     std::string OpenError() const;
 
 private:
-    TSessionEvents MakeSessionEvents(uint64_t generation, const std::string& fileName);
+    TSessionEvents MakeSessionEvents(uint64_t generation);
     void Post(uint64_t generation, std::function<void(IFFPlayerEvents&)> event);
     void PostState(TPlayState state);
     void StopSession(bool wait);
@@ -70,7 +70,7 @@ private:
     std::unique_ptr<TPlaybackSession> session_;
     std::vector<std::unique_ptr<TPlaybackSession>> closing_; // stopped, winding down
     std::atomic<uint64_t> generation_{0};
-    TReaderFacts facts_;
+    TOpenFileFacts facts_;
     std::string fileName_;
     std::atomic<int> frameWidth_{0}; // pixels, set by the session when the file has opened
     std::atomic<int> frameHeight_{0};

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "FFEngine.h"
+#include "MediaFacts.h"
 
 #include <functional>
 
@@ -14,12 +15,10 @@ struct TOpenedFacts {
     int Height = 0;
     int ScreenWidth = 0; // pixels of the screen, 0 without one
     int ScreenHeight = 0;
+    TMediaFacts File; // what the player's Decoder() tells
 };
 
 struct TSessionEvents {
-    // Work done on a thread of its own while the file opens (the player loads its reader);
-    // it has ended before Opened or OpenFailed.
-    std::function<void()> Prepare;
     std::function<void(const TOpenedFacts&)> Opened;
     std::function<void()> OpenFailed;
     std::function<void(int64_t pts, int64_t bytes)> Position; // -1 for what is unknown

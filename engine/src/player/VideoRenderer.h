@@ -20,8 +20,8 @@ namespace ff {
 class TVideoRenderer {
 public:
     TVideoRenderer(TPlaybackState& state, TScreenLink& screen, const TSessionEvents& events);
-    void Run();                                           // until the session aborts
-    void SetTurns(int turns) { scaler_.SetTurns(turns); } // before Run
+    void Run();                                                       // until the session aborts
+    void SetTurn(const TPictureTurn& turn) { scaler_.SetTurn(turn); } // before Run
 
 private:
     int64_t TickPictures(int64_t now); // µs until the next tick is due

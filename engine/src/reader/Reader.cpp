@@ -2,9 +2,12 @@
 
 #include "ComponentMakers.h"
 #include "FFError.h"
+#include "KeyPicture.h"
 #include "LocalFile.h"
+#include "MediaFacts.h"
 #include "PictureLimits.h"
 #include "PictureTurn.h"
+#include "VideoScaler.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -39,11 +42,6 @@ int64_t SaturatingSubtract(int64_t a, int64_t b) {
     if (__builtin_sub_overflow(a, b, &difference))
         return b < 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
     return difference;
-}
-
-// A frame rate is usable when both parts are positive.
-bool IsRate(AVRational r) {
-    return r.num > 0 && r.den > 0;
 }
 
 } // namespace
@@ -118,37 +116,15 @@ bool TDecoder::IsVideoStream(int streamIndex) const {
 }
 
 int TDecoder::VideoStreamIndex() {
-    if (!format_)
-        return -1;
-    const int index = av_find_best_stream(format_.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    return index >= 0 ? index : -1;
+    return format_ ? DefaultVideoStream(*format_) : -1;
 }
 
 TVideoStreamInfo TDecoder::GetVideoStreamInfo(int streamIndex) {
-    TVideoStreamInfo info;
-    if (!IsVideoStream(streamIndex))
-        return info;
-    const AVStream* stream = format_->streams[streamIndex];
-    // The size the user sees: pictures stored on their side are shown turned.
-    const bool sideways = QuarterTurns(*stream) % 2 == 1;
-    info.Width = sideways ? stream->codecpar->height : stream->codecpar->width;
-    info.Height = sideways ? stream->codecpar->width : stream->codecpar->height;
-    const AVRational rate = IsRate(stream->avg_frame_rate) ? stream->avg_frame_rate : stream->r_frame_rate;
-    if (IsRate(rate)) {
-        info.FrameRateNum = rate.num;
-        info.FrameRateDen = rate.den;
-    }
-    return info;
+    return format_ ? VideoFacts(*format_, streamIndex) : TVideoStreamInfo{};
 }
 
 TFileInfo TDecoder::GetFileInfo() {
-    TFileInfo info;
-    if (!format_)
-        return info;
-    info.Duration = format_->duration != AV_NOPTS_VALUE ? format_->duration : -1;
-    info.StartTime = Origin();
-    info.BitRate = format_->bit_rate;
-    return info;
+    return format_ ? FileFacts(*format_) : TFileInfo{};
 }
 
 std::string TDecoder::FormatName() {
@@ -156,10 +132,7 @@ std::string TDecoder::FormatName() {
 }
 
 int64_t TDecoder::FileSize() {
-    if (!format_ || !format_->pb)
-        return 0;
-    const int64_t size = avio_size(format_->pb);
-    return size > 0 ? size : 0;
+    return format_ ? InputFileSize(*format_) : 0;
 }
 
 bool TDecoder::Seek(int64_t target, int flags) {
@@ -259,7 +232,7 @@ TDecoder::TScan TDecoder::ScanToKeyPacket(int64_t limit) {
         const int64_t presentation = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
         const int64_t decoding = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
         // A key frame without a time (raw streams) can only be a start after the limit.
-        if (packet->flags & AV_PKT_FLAG_KEY) {
+        if (IsKeyPicture(*format_->streams[codecStream_], *packet)) {
             if (presentation != AV_NOPTS_VALUE && presentation <= limit) {
                 pending_.clear();
                 atOrBefore = true;
@@ -402,14 +375,18 @@ int64_t TDecoder::FrameTime() {
 bool TDecoder::CopyToBitmap(TRGBImage& image) {
     if (!hasFrame_)
         return Fail("No picture has been decoded.");
-    const int width = frame_->width;
+    // Pictures of non-square samples (PAL widescreen, 720x576 at 64:45) are widened to the
+    // aspect they are shown at.
+    const AVRational sar =
+        av_guess_sample_aspect_ratio(format_.get(), format_->streams[codecStream_], frame_.get());
+    const int width = ShownWidth(frame_->width, sar);
     const int height = frame_->height;
     const auto sourceFormat = static_cast<AVPixelFormat>(frame_->format);
     if (!sws_isSupportedInput(sourceFormat))
         return Fail(std::string("Cannot convert pictures of pixel format ") +
                     (av_get_pix_fmt_name(sourceFormat) ? av_get_pix_fmt_name(sourceFormat) : "unknown") +
                     ".");
-    sws_.reset(sws_getCachedContext(sws_.release(), width, height, sourceFormat, width, height,
+    sws_.reset(sws_getCachedContext(sws_.release(), frame_->width, height, sourceFormat, width, height,
                                     AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr));
     if (!sws_)
         return Fail("Cannot convert the picture.");
@@ -420,9 +397,9 @@ bool TDecoder::CopyToBitmap(TRGBImage& image) {
     sws_setColorspaceDetails(sws_.get(), coefficients, fullRange, tableOut, 1, 0, 1 << 16, 1 << 16);
 
     // Converted as stored, then turned upright.
-    const int turns = QuarterTurns(*format_->streams[codecStream_]);
+    const TPictureTurn turn = PictureTurnOf(*format_->streams[codecStream_]);
     TRGBImage stored;
-    TRGBImage& converted = turns == 0 ? image : stored;
+    TRGBImage& converted = turn.None() ? image : stored;
     converted.Width = width;
     converted.Height = height;
     converted.Stride = width * kBytesPerPixel;
@@ -432,12 +409,12 @@ bool TDecoder::CopyToBitmap(TRGBImage& image) {
     const int rows = sws_scale(sws_.get(), frame_->data, frame_->linesize, 0, height, target, targetStride);
     if (rows != height)
         return Fail("Cannot convert the picture.");
-    if (turns != 0) {
-        image.Width = turns % 2 == 1 ? height : width;
-        image.Height = turns % 2 == 1 ? width : height;
+    if (!turn.None()) {
+        image.Width = turn.Sideways() ? height : width;
+        image.Height = turn.Sideways() ? width : height;
         image.Stride = image.Width * kBytesPerPixel;
         image.Pixels.resize(static_cast<size_t>(image.Stride) * image.Height);
-        TurnPixels(stored.Pixels.data(), width, height, stored.Stride, turns, image.Pixels.data(),
+        TurnPixels(stored.Pixels.data(), width, height, stored.Stride, turn, image.Pixels.data(),
                    image.Stride);
     }
     return true;

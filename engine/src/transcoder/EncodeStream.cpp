@@ -1,6 +1,7 @@
 #include "EncodeStream.h"
 
 #include "FFError.h"
+#include "FrameRate.h"
 #include "LogCapture.h"
 #include "PictureLimits.h"
 #include "PictureTurn.h"
@@ -111,9 +112,7 @@ int64_t TEncodeStream::FrameDuration(const AVFrame& frame) const {
     if (frame.pkt_duration > 0)
         return frame.pkt_duration;
     if (isVideo_) {
-        AVRational rate = input_.avg_frame_rate.num > 0 ? input_.avg_frame_rate : input_.r_frame_rate;
-        if (rate.num <= 0 || rate.den <= 0)
-            rate = {25, 1};
+        const AVRational rate = CountingFrameRate(input_);
         return std::max<int64_t>(1, av_rescale_q(1, av_inv_q(rate), input_.time_base));
     }
     return av_rescale_q(frame.nb_samples, {1, frame.sample_rate}, input_.time_base);
@@ -211,7 +210,7 @@ int TEncodeStream::Place(AVFrame* frame, std::string& error) {
 
 int TEncodeStream::BuildFilter(const AVFrame& frame, std::string& error) {
     if (isVideo_)
-        return filter_.BuildVideo(frame, params_, QuarterTurns(input_), error);
+        return filter_.BuildVideo(frame, params_, PictureTurnOf(input_), error);
     const bool fixedSize = !(encoder_->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE);
     return filter_.BuildAudio(frame, params_, window_.Open() ? kNoLength : window_.Length(),
                               fixedSize ? encoder_->frame_size : 0, error);

@@ -1,6 +1,7 @@
 #include "StreamCopy.h"
 
 #include "FFError.h"
+#include "FrameRate.h"
 
 #include <algorithm>
 #include <cstring>
@@ -148,8 +149,9 @@ void TStreamCopy::FillTimes(AVPacket& packet) {
     int64_t duration = packet.duration;
     if (duration <= 0) {
         const AVCodecParameters& par = *input_.codecpar;
-        if (isVideo_ && input_.avg_frame_rate.num > 0)
-            duration = av_rescale_q(1, av_inv_q(input_.avg_frame_rate), input_.time_base);
+        const AVRational rate = StreamFrameRate(input_);
+        if (isVideo_ && rate.num > 0)
+            duration = av_rescale_q(1, av_inv_q(rate), input_.time_base);
         else if (!isVideo_ && par.frame_size > 0 && par.sample_rate > 0)
             duration = av_rescale_q(par.frame_size, {1, par.sample_rate}, input_.time_base);
     }

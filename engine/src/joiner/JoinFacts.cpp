@@ -1,21 +1,10 @@
 #include "JoinFacts.h"
 
+#include "FrameRate.h"
 #include "PacketSource.h"
 #include "PictureTurn.h"
 
 namespace ff {
-namespace {
-
-AVRational StreamRate(const AVStream& stream) {
-    if (stream.avg_frame_rate.num > 0 && stream.avg_frame_rate.den > 0)
-        return stream.avg_frame_rate;
-    if (stream.r_frame_rate.num > 0 && stream.r_frame_rate.den > 0)
-        return stream.r_frame_rate;
-    return {25, 1};
-}
-
-} // namespace
-
 bool ReadJoinFacts(const TJoinFile& file, const std::atomic<bool>* abort, TJoinFacts& facts,
                    std::string& error) {
     if (file.ForcedFormat == kJoinFormatName) {
@@ -39,7 +28,7 @@ bool ReadJoinFacts(const TJoinFile& file, const std::atomic<bool>* abort, TJoinF
         facts.ShownWidth = sideways ? par.height : squareWidth;
         facts.ShownHeight = sideways ? squareWidth : par.height;
         facts.PixelFormat = static_cast<AVPixelFormat>(par.format);
-        facts.FrameRate = StreamRate(stream);
+        facts.FrameRate = CountingFrameRate(stream);
     }
     const int audio =
         av_find_best_stream(const_cast<AVFormatContext*>(&format), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);

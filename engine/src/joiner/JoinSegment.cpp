@@ -205,14 +205,14 @@ int TJoinSegment::OnPicture(AVFrame* frame, std::string& error) {
 
 int TJoinSegment::FitPicture(AVFrame* frame, int64_t duration, std::string& error) {
     if (!fit_.Takes(*frame)) {
-        std::string chain = TurnFilters(QuarterTurns(*source_->Format().streams[videoIndex_]));
+        const TPictureTurn turn = PictureTurnOf(*source_->Format().streams[videoIndex_]);
+        std::string chain = TurnFilters(turn);
         if (layout_.KeepAspect) {
-            const int turns = QuarterTurns(*source_->Format().streams[videoIndex_]);
             const AVRational sar =
                 frame->sample_aspect_ratio.num > 0 ? frame->sample_aspect_ratio : AVRational{1, 1};
             const int squareWidth = static_cast<int>(av_rescale(frame->width, sar.num, sar.den));
-            const int shownWidth = turns % 2 ? frame->height : squareWidth;
-            const int shownHeight = turns % 2 ? squareWidth : frame->height;
+            const int shownWidth = turn.Sideways() ? frame->height : squareWidth;
+            const int shownHeight = turn.Sideways() ? squareWidth : frame->height;
             int width = 0, height = 0;
             FitSize(std::max(shownWidth, 1), std::max(shownHeight, 1), layout_.Width, layout_.Height, width,
                     height);

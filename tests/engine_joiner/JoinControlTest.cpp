@@ -144,11 +144,11 @@ TEST(JoinInput, AJoinRebuiltFromItsRecordOffersEveryPictureAndSample) {
     auto joiner = ff::MakeJoiner();
     ASSERT_EQ(joiner->AddFile(RedClip(), {}), 0);
     ASSERT_EQ(joiner->AddFile(SilentGreenClip(), {}), 1);
-    ff::TJoinSpec spec;
+    ff::TJoinRecord record;
     std::string error;
-    ASSERT_TRUE(ff::JoinSpecOf(std::to_string(joiner->Id()), spec, error)) << error;
+    ASSERT_TRUE(ff::JoinRecordOf(std::to_string(joiner->Id()), record, error)) << error;
     joiner.reset(); // the record alone is enough
-    auto source = ff::OpenJoinSpec(spec, nullptr, error);
+    auto source = ff::OpenJoinRecord(record, nullptr, error);
     ASSERT_NE(source, nullptr) << error;
     const AVFormatContext& format = source->Format();
     ASSERT_EQ(format.nb_streams, 2u);

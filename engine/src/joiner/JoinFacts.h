@@ -2,7 +2,7 @@
 // shape, and how long it lasts. Read when the file is added; the file is closed again after.
 #pragma once
 
-#include "JoinSpec.h"
+#include "JoinRecord.h"
 
 #include <atomic>
 #include <cstdint>

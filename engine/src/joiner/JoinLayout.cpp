@@ -28,7 +28,7 @@ bool ParsePadColor(const std::string& text, std::string& rgba) {
     return true;
 }
 
-bool PlanJoin(const TJoinSpec& spec, const std::vector<TJoinFacts>& facts, TJoinLayout& layout,
+bool PlanJoin(const TJoinRecord& record, const std::vector<TJoinFacts>& facts, TJoinLayout& layout,
               std::string& error) {
     layout = {};
     if (facts.empty()) {
@@ -37,17 +37,17 @@ bool PlanJoin(const TJoinSpec& spec, const std::vector<TJoinFacts>& facts, TJoin
     }
     for (const TJoinFacts& file : facts) {
         layout.Duration += file.Duration;
-        if (file.HasVideo && !layout.HasVideo && !spec.DisableVideo) {
+        if (file.HasVideo && !layout.HasVideo && !record.DisableVideo) {
             layout.HasVideo = true;
-            layout.Width = EvenSide(spec.DesireVideoWidth > 0 ? spec.DesireVideoWidth : file.ShownWidth);
-            layout.Height = EvenSide(spec.DesireVideoHeight > 0 ? spec.DesireVideoHeight : file.ShownHeight);
+            layout.Width = EvenSide(record.DesireVideoWidth > 0 ? record.DesireVideoWidth : file.ShownWidth);
+            layout.Height = EvenSide(record.DesireVideoHeight > 0 ? record.DesireVideoHeight : file.ShownHeight);
             layout.PixelFormat = file.PixelFormat != AV_PIX_FMT_NONE ? file.PixelFormat : AV_PIX_FMT_YUV420P;
             layout.FrameRate = file.FrameRate;
         }
-        if (file.HasAudio && !layout.HasAudio && !spec.DisableAudio) {
+        if (file.HasAudio && !layout.HasAudio && !record.DisableAudio) {
             layout.HasAudio = true;
-            layout.SampleRate = spec.DesireAudioSampleRate > 0 ? spec.DesireAudioSampleRate : file.SampleRate;
-            layout.Channels = spec.DesireAudioChannels > 0 ? spec.DesireAudioChannels : file.Channels;
+            layout.SampleRate = record.DesireAudioSampleRate > 0 ? record.DesireAudioSampleRate : file.SampleRate;
+            layout.Channels = record.DesireAudioChannels > 0 ? record.DesireAudioChannels : file.Channels;
             // Sound is handed out as plain PCM, which is interleaved.
             layout.SampleFormat = av_get_packed_sample_fmt(
                 file.SampleFormat != AV_SAMPLE_FMT_NONE ? file.SampleFormat : AV_SAMPLE_FMT_FLT);
@@ -57,11 +57,11 @@ bool PlanJoin(const TJoinSpec& spec, const std::vector<TJoinFacts>& facts, TJoin
         error = "The joined files offer no video and no sound";
         return false;
     }
-    if (!ParsePadColor(spec.PadColor, layout.PadColor)) {
-        error = "Invalid pad colour \"" + spec.PadColor + "\"";
+    if (!ParsePadColor(record.PadColor, layout.PadColor)) {
+        error = "Invalid pad colour \"" + record.PadColor + "\"";
         return false;
     }
-    layout.KeepAspect = spec.KeepAspect;
+    layout.KeepAspect = record.KeepAspect;
     return true;
 }
 

@@ -31,7 +31,7 @@ struct TJoinLayout {
 bool ParsePadColor(const std::string& text, std::string& rgba);
 
 // False with the reason when the join offers nothing.
-bool PlanJoin(const TJoinSpec& spec, const std::vector<TJoinFacts>& facts, TJoinLayout& layout,
+bool PlanJoin(const TJoinRecord& record, const std::vector<TJoinFacts>& facts, TJoinLayout& layout,
               std::string& error);
 
 } // namespace ff

@@ -54,12 +54,12 @@ std::shared_ptr<TJoinerState> FindJoiner(const std::string& name, std::string& e
     return state;
 }
 
-bool JoinSpecOf(const std::string& name, TJoinSpec& spec, std::string& error) {
+bool JoinRecordOf(const std::string& name, TJoinRecord& record, std::string& error) {
     auto state = FindJoiner(name, error);
     if (!state)
         return false;
     std::lock_guard lock(state->Lock);
-    spec = state->Spec;
+    record = state->Record;
     return true;
 }
 

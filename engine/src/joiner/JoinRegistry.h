@@ -5,7 +5,7 @@
 #pragma once
 
 #include "JoinFacts.h"
-#include "JoinSpec.h"
+#include "JoinRecord.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -19,8 +19,8 @@ namespace ff {
 struct TJoinerState {
     std::mutex Lock;
     std::condition_variable Changed;
-    TJoinSpec Spec;
-    std::vector<TJoinFacts> Facts; // one per file of Spec
+    TJoinRecord Record;
+    std::vector<TJoinFacts> Facts; // one per file of Record
     int Claims = 0;                // sources made since the last ClearFiles
     int Reading = 0;               // of them, those whose job reads now
     uint64_t Generation = 0;       // counts ClearFiles; older claims no longer lock
@@ -32,7 +32,7 @@ void UnregisterJoiner(uint64_t id);
 // The live joiner named by the decimal text `name`; null with "No such joiner" otherwise.
 std::shared_ptr<TJoinerState> FindJoiner(const std::string& name, std::string& error);
 // A copy of a live joiner's record, for rebuilding its reader elsewhere.
-bool JoinSpecOf(const std::string& name, TJoinSpec& spec, std::string& error);
+bool JoinRecordOf(const std::string& name, TJoinRecord& record, std::string& error);
 
 // A source's hold on its joiner: locks it from creation to destruction; ClearFiles waits while it
 // reads (between StartReading and EndReading).

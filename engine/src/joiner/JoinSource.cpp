@@ -53,9 +53,9 @@ FramePtr MakePadPicture(const TJoinLayout& layout, std::string& error) {
 
 class TJoinSource final : public TPacketSource {
 public:
-    TJoinSource(TJoinSpec spec, std::vector<TJoinFacts> facts, TJoinLayout layout,
+    TJoinSource(TJoinRecord record, std::vector<TJoinFacts> facts, TJoinLayout layout,
                 std::unique_ptr<TJoinClaim> claim, const std::atomic<bool>* abort)
-        : spec_(std::move(spec)), facts_(std::move(facts)), layout_(std::move(layout)),
+        : record_(std::move(record)), facts_(std::move(facts)), layout_(std::move(layout)),
           claim_(std::move(claim)), abort_(abort) {}
     ~TJoinSource() override { EndReading(); }
 
@@ -77,7 +77,7 @@ private:
     void Note(const std::string& text);
     bool Stopped() const { return stop_.load() || (abort_ && abort_->load()); }
 
-    const TJoinSpec spec_;
+    const TJoinRecord record_;
     const std::vector<TJoinFacts> facts_;
     const TJoinLayout layout_;
     std::unique_ptr<TJoinClaim> claim_; // null for a join rebuilt from its record
@@ -213,7 +213,7 @@ void TJoinSource::Decode() {
         changed_.notify_all();
     };
     // A listed file that is gone fails the task before anything is written.
-    for (const TJoinFile& file : spec_.Files) {
+    for (const TJoinFile& file : record_.Files) {
         struct stat info {};
         if (stat(file.FileName.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
             Note("The file \"" + file.FileName + "\" of the join is gone");
@@ -228,8 +228,8 @@ void TJoinSource::Decode() {
     }
     TJoinTimeline timeline;
     auto offer = [this](FramePtr frame, bool video) { return Offer(std::move(frame), video); };
-    for (size_t i = 0; i < spec_.Files.size() && !Stopped(); ++i) {
-        TJoinSegment segment(spec_.Files[i], facts_[i], layout_, *pad, timeline, offer, &stop_);
+    for (size_t i = 0; i < record_.Files.size() && !Stopped(); ++i) {
+        TJoinSegment segment(record_.Files[i], facts_[i], layout_, *pad, timeline, offer, &stop_);
         std::string note;
         if (!segment.Run(note, error)) {
             if (!Stopped()) {
@@ -256,13 +256,13 @@ void TJoinSource::EndReading() {
         claim_->EndReading();
 }
 
-std::unique_ptr<TPacketSource> MakeJoinSource(TJoinSpec spec, std::vector<TJoinFacts> facts,
+std::unique_ptr<TPacketSource> MakeJoinSource(TJoinRecord record, std::vector<TJoinFacts> facts,
                                               std::unique_ptr<TJoinClaim> claim,
                                               const std::atomic<bool>* abort, std::string& error) {
     TJoinLayout layout;
-    if (!PlanJoin(spec, facts, layout, error))
+    if (!PlanJoin(record, facts, layout, error))
         return nullptr;
-    auto source = std::make_unique<TJoinSource>(std::move(spec), std::move(facts), std::move(layout),
+    auto source = std::make_unique<TJoinSource>(std::move(record), std::move(facts), std::move(layout),
                                                 std::move(claim), abort);
     if (!source->Describe(error))
         return nullptr;
@@ -276,14 +276,14 @@ std::unique_ptr<TPacketSource> OpenLiveJoin(const std::string& name, const std::
         return nullptr;
     auto claim =
         std::make_unique<TJoinClaim>(state); // locked first, so the files cannot change under the copy
-    TJoinSpec spec;
+    TJoinRecord record;
     std::vector<TJoinFacts> facts;
     {
         std::lock_guard lock(state->Lock);
-        spec = state->Spec;
+        record = state->Record;
         facts = state->Facts;
     }
-    return MakeJoinSource(std::move(spec), std::move(facts), std::move(claim), abort, error);
+    return MakeJoinSource(std::move(record), std::move(facts), std::move(claim), abort, error);
 }
 
 } // namespace
@@ -292,13 +292,13 @@ void RegisterJoinInput() {
     RegisterInputFormat(kJoinFormatName, OpenLiveJoin);
 }
 
-std::unique_ptr<TPacketSource> OpenJoinSpec(const TJoinSpec& spec, const std::atomic<bool>* abort,
+std::unique_ptr<TPacketSource> OpenJoinRecord(const TJoinRecord& record, const std::atomic<bool>* abort,
                                             std::string& error) {
-    std::vector<TJoinFacts> facts(spec.Files.size());
-    for (size_t i = 0; i < spec.Files.size(); ++i)
-        if (!ReadJoinFacts(spec.Files[i], abort, facts[i], error))
+    std::vector<TJoinFacts> facts(record.Files.size());
+    for (size_t i = 0; i < record.Files.size(); ++i)
+        if (!ReadJoinFacts(record.Files[i], abort, facts[i], error))
             return nullptr;
-    return MakeJoinSource(spec, std::move(facts), nullptr, abort, error);
+    return MakeJoinSource(record, std::move(facts), nullptr, abort, error);
 }
 
 } // namespace ff

@@ -15,8 +15,8 @@ namespace ff {
 // Calling it again is harmless.
 void RegisterJoinInput();
 
-// A reader of the join `spec`, its files' facts read again (for a process that got the record).
-std::unique_ptr<TPacketSource> OpenJoinSpec(const TJoinSpec& spec, const std::atomic<bool>* abort,
+// A reader of the join `record`, its files' facts read again (for a process that got the record).
+std::unique_ptr<TPacketSource> OpenJoinRecord(const TJoinRecord& record, const std::atomic<bool>* abort,
                                             std::string& error);
 
 } // namespace ff

@@ -16,9 +16,9 @@ TJoiner::~TJoiner() {
 void TJoiner::ClearFiles() {
     std::unique_lock lock(state_->Lock);
     state_->Changed.wait(lock, [this] { return state_->Reading == 0; });
-    const std::string padColor = state_->Spec.PadColor;
-    state_->Spec = {};
-    state_->Spec.PadColor = padColor;
+    const std::string padColor = state_->Record.PadColor;
+    state_->Record = {};
+    state_->Record.PadColor = padColor;
     state_->Facts.clear();
     state_->Claims = 0;
     ++state_->Generation;
@@ -41,14 +41,14 @@ int TJoiner::AddFile(const std::string& fileName, const std::string& forcedForma
         lastError_ = "The joiner is locked: a job reads it";
         return -1;
     }
-    state_->Spec.Files.push_back(file);
+    state_->Record.Files.push_back(file);
     state_->Facts.push_back(facts);
     return static_cast<int>(state_->Facts.size()) - 1;
 }
 
 int TJoiner::FilesCount() {
     std::lock_guard lock(state_->Lock);
-    return static_cast<int>(state_->Spec.Files.size());
+    return static_cast<int>(state_->Record.Files.size());
 }
 
 bool TJoiner::Locked() {
@@ -57,11 +57,11 @@ bool TJoiner::Locked() {
 }
 
 void TJoiner::SetDesireVideoWidth(int width) {
-    Edit([&](TJoinSpec& spec) { spec.DesireVideoWidth = std::max(0, width); });
+    Edit([&](TJoinRecord& record) { record.DesireVideoWidth = std::max(0, width); });
 }
 
 void TJoiner::SetDesireVideoHeight(int height) {
-    Edit([&](TJoinSpec& spec) { spec.DesireVideoHeight = std::max(0, height); });
+    Edit([&](TJoinRecord& record) { record.DesireVideoHeight = std::max(0, height); });
 }
 
 bool TJoiner::SetPadColor(const std::string& color) {
@@ -71,33 +71,33 @@ bool TJoiner::SetPadColor(const std::string& color) {
                      "\": use a colour name such as \"black\" or \"violet\", or 0xRRGGBB or 0xRRGGBBAA";
         return false;
     }
-    Edit([&](TJoinSpec& spec) { spec.PadColor = color; });
+    Edit([&](TJoinRecord& record) { record.PadColor = color; });
     return true;
 }
 
 std::string TJoiner::PadColor() {
     std::lock_guard lock(state_->Lock);
-    return state_->Spec.PadColor;
+    return state_->Record.PadColor;
 }
 
 void TJoiner::SetKeepAspect(bool on) {
-    Edit([&](TJoinSpec& spec) { spec.KeepAspect = on; });
+    Edit([&](TJoinRecord& record) { record.KeepAspect = on; });
 }
 
 void TJoiner::SetDesireAudioChannels(int count) {
-    Edit([&](TJoinSpec& spec) { spec.DesireAudioChannels = std::clamp(count, 0, 8); });
+    Edit([&](TJoinRecord& record) { record.DesireAudioChannels = std::clamp(count, 0, 8); });
 }
 
 void TJoiner::SetDesireAudioSampleRate(int rate) {
-    Edit([&](TJoinSpec& spec) { spec.DesireAudioSampleRate = std::clamp(rate, 0, 384000); });
+    Edit([&](TJoinRecord& record) { record.DesireAudioSampleRate = std::clamp(rate, 0, 384000); });
 }
 
 void TJoiner::SetDisableAudio(bool on) {
-    Edit([&](TJoinSpec& spec) { spec.DisableAudio = on; });
+    Edit([&](TJoinRecord& record) { record.DisableAudio = on; });
 }
 
 void TJoiner::SetDisableVideo(bool on) {
-    Edit([&](TJoinSpec& spec) { spec.DisableVideo = on; });
+    Edit([&](TJoinRecord& record) { record.DisableVideo = on; });
 }
 
 std::unique_ptr<IFFJoiner> MakeJoiner() {

@@ -30,7 +30,7 @@ public:
 private:
     template <typename Change> void Edit(Change change) {
         std::lock_guard lock(state_->Lock);
-        change(state_->Spec);
+        change(state_->Record);
     }
 
     std::shared_ptr<TJoinerState> state_;

@@ -13,7 +13,7 @@ struct TJoinFile {
     std::string ForcedFormat; // empty: probed
 };
 
-struct TJoinSpec {
+struct TJoinRecord {
     std::vector<TJoinFile> Files;
     int DesireVideoWidth = 0; // 0: the first video file's shown size
     int DesireVideoHeight = 0;

@@ -40,13 +40,15 @@ bool PlanJoin(const TJoinRecord& record, const std::vector<TJoinFacts>& facts, T
         if (file.HasVideo && !layout.HasVideo && !record.DisableVideo) {
             layout.HasVideo = true;
             layout.Width = EvenSide(record.DesireVideoWidth > 0 ? record.DesireVideoWidth : file.ShownWidth);
-            layout.Height = EvenSide(record.DesireVideoHeight > 0 ? record.DesireVideoHeight : file.ShownHeight);
+            layout.Height =
+                EvenSide(record.DesireVideoHeight > 0 ? record.DesireVideoHeight : file.ShownHeight);
             layout.PixelFormat = file.PixelFormat != AV_PIX_FMT_NONE ? file.PixelFormat : AV_PIX_FMT_YUV420P;
             layout.FrameRate = file.FrameRate;
         }
         if (file.HasAudio && !layout.HasAudio && !record.DisableAudio) {
             layout.HasAudio = true;
-            layout.SampleRate = record.DesireAudioSampleRate > 0 ? record.DesireAudioSampleRate : file.SampleRate;
+            layout.SampleRate =
+                record.DesireAudioSampleRate > 0 ? record.DesireAudioSampleRate : file.SampleRate;
             layout.Channels = record.DesireAudioChannels > 0 ? record.DesireAudioChannels : file.Channels;
             // Sound is handed out as plain PCM, which is interleaved.
             layout.SampleFormat = av_get_packed_sample_fmt(

@@ -293,7 +293,7 @@ void RegisterJoinInput() {
 }
 
 std::unique_ptr<TPacketSource> OpenJoinRecord(const TJoinRecord& record, const std::atomic<bool>* abort,
-                                            std::string& error) {
+                                              std::string& error) {
     std::vector<TJoinFacts> facts(record.Files.size());
     for (size_t i = 0; i < record.Files.size(); ++i)
         if (!ReadJoinFacts(record.Files[i], abort, facts[i], error))

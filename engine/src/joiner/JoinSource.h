@@ -17,6 +17,6 @@ void RegisterJoinInput();
 
 // A reader of the join `record`, its files' facts read again (for a process that got the record).
 std::unique_ptr<TPacketSource> OpenJoinRecord(const TJoinRecord& record, const std::atomic<bool>* abort,
-                                            std::string& error);
+                                              std::string& error);
 
 } // namespace ff

@@ -10,14 +10,10 @@
 # Usage: bench/join.sh [runs]   (ORVIA_TRANSCODE=path/to/orvia-transcode to skip the build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/lib.sh
 RUNS=${1:-3}
 
-TOOL=${ORVIA_TRANSCODE:-}
-if [[ -z "$TOOL" ]]; then
-  cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVIA_SANITIZE=OFF -DORVIA_TESTS=OFF >/dev/null
-  cmake --build build/bench --target orvia-transcode >/dev/null
-  TOOL=$PWD/build/bench/bin/orvia-transcode
-fi
+TOOL=$(bench_tool orvia-transcode "${ORVIA_TRANSCODE:-}")
 
 WORK=$(mktemp -d /tmp/orvia-bench-XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
@@ -37,14 +33,6 @@ SOUND="aresample=44100,aformat=sample_fmts=fltp:channel_layouts=stereo"
 FILTER="[0:v]$FIT[v0];[1:v]$FIT[v1];[2:v]$FIT[v2];[0:a]$SOUND[a0];[1:a]$SOUND[a1];[2:a]$SOUND[a2];"
 FILTER+="[v0][a0][v1][a1][v2][a2]concat=n=3:v=1:a=1[v][a]"
 
-measure() {
-  local out=$1
-  shift
-  rm -f "$out"
-  /usr/bin/time -f "%e %M %U %S" -o "$WORK/time.txt" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-  awk '{print $1, $2, $3 + $4}' "$WORK/time.txt"
-}
-median() { sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
 
 ours=() theirs=()
 for ((i = 0; i < RUNS; i++)); do

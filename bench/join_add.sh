@@ -8,15 +8,11 @@
 # Usage: bench/join_add.sh [runs]   (ORVIA_JOIN_ADD=path/to/orvia-join-add to skip the build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/lib.sh
 RUNS=${1:-5}
 COUNT=20
 
-TOOL=${ORVIA_JOIN_ADD:-}
-if [[ -z "$TOOL" ]]; then
-  cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVIA_SANITIZE=OFF -DORVIA_TESTS=OFF >/dev/null
-  cmake --build build/bench --target orvia-join-add >/dev/null
-  TOOL=$PWD/build/bench/bin/orvia-join-add
-fi
+TOOL=$(bench_tool orvia-join-add "${ORVIA_JOIN_ADD:-}")
 export QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy
 
 WORK=$(mktemp -d /tmp/orvia-bench-join-XXXXXX)
@@ -33,7 +29,6 @@ for ((i = 1; i < COUNT; i++)); do
   FILES+=("$name")
 done
 
-median() { sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
 ours=()
 theirs=()
 for ((r = 0; r < RUNS; r++)); do

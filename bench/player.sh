@@ -12,14 +12,10 @@
 # Usage: bench/player.sh [runs]   (ORVIA_PLAY=path/to/orvia-play to skip the build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/lib.sh
 RUNS=${1:-5}
 
-TOOL=${ORVIA_PLAY:-}
-if [[ -z "$TOOL" ]]; then
-  cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVIA_SANITIZE=OFF -DORVIA_TESTS=OFF >/dev/null
-  cmake --build build/bench --target orvia-play >/dev/null
-  TOOL=$PWD/build/bench/bin/orvia-play
-fi
+TOOL=$(bench_tool orvia-play "${ORVIA_PLAY:-}")
 export SDL_AUDIODRIVER=dummy
 
 WORK=$(mktemp -d /tmp/orvia-bench-player-XXXXXX)
@@ -31,7 +27,6 @@ ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=1920x1080:rate=30:duration=36
   -c:v libx264 -preset veryfast -g 60 -pix_fmt yuv420p -c:a aac -b:a 128k -ac 2 "$MEDIA"
 
 value() { awk -F= -v k="$1" '$1 == k {print $2}'; }
-median() { sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
 
 echo "(a) real-time play, 30 s"
 realtime=$("$TOOL" "$MEDIA" --seconds 30)

@@ -10,14 +10,10 @@
 # Usage: bench/transcode.sh [runs]   (ORVIA_TRANSCODE=path/to/orvia-transcode to skip the build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source bench/lib.sh
 RUNS=${1:-5}
 
-TOOL=${ORVIA_TRANSCODE:-}
-if [[ -z "$TOOL" ]]; then
-  cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DORVIA_SANITIZE=OFF -DORVIA_TESTS=OFF >/dev/null
-  cmake --build build/bench --target orvia-transcode >/dev/null
-  TOOL=$PWD/build/bench/bin/orvia-transcode
-fi
+TOOL=$(bench_tool orvia-transcode "${ORVIA_TRANSCODE:-}")
 
 WORK=$(mktemp -d /tmp/orvia-bench-XXXXXX)
 trap 'rm -rf "$WORK"' EXIT
@@ -27,16 +23,6 @@ ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=1920x1080:rate=25:duration=60
 ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=1280x720:rate=25:duration=30 -f lavfi -i sine=duration=30 \
   -c:v libx264 -preset veryfast -g 50 -pix_fmt yuv420p -c:a aac "$WORK/src720.mp4"
 
-# One measured run: prints "seconds kilobytes cpu-seconds".
-measure() {
-  local out=$1
-  shift
-  rm -f "$out"
-  /usr/bin/time -f "%e %M %U %S" -o "$WORK/time.txt" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-  awk '{print $1, $2, $3 + $4}' "$WORK/time.txt"
-}
-
-median() { sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
 
 # bench NAME IN "INPUT_OPTIONS" EXT "OUTPUT_OPTIONS"
 bench() {

@@ -13,11 +13,13 @@
 #include "widgets/TrackBar.h"
 #include "workwindow/WindowParts.h"
 
+#include <QKeySequence>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTimer>
 
 #include <memory>
+#include <tuple>
 
 using namespace parts;
 
@@ -92,6 +94,22 @@ void TFrmSelva::ConnectHandlers() {
     ConnectPreviewHandlers();
 }
 
+void TFrmSelva::ConnectKeys() {
+    const std::tuple<QKeySequence, const char*, QList<TBitmapButton*>> keys[] = {
+        {Qt::Key_Space, "Space", {BtnPlay, BtnPause}},
+        {Qt::Key_Right, "Right", {BtnNextFrame}},
+        {Qt::Key_Up, "Up", {BtnNextKey}},
+        {Qt::Key_Down, "Down", {BtnPreKey}},
+        {Qt::Key_I, "I", {BtnSetBegin}},
+        {Qt::Key_O, "O", {BtnSetEnd}},
+        {Qt::Key_Home, "Home", {BtnGoToBegin}},
+        {Qt::Key_End, "End", {BtnGoToEnd}},
+        {Qt::Key_Delete, "Delete", {BtnDelItem}},
+        {Qt::CTRL | Qt::Key_O, "Ctrl+O", {BtnOpen}}};
+    for (const auto& [key, text, buttons] : keys)
+        AddKey(key, QLatin1String(text), buttons);
+}
+
 QList<TBitmapButton*> TFrmSelva::BitmapButtons() const {
     return {BtnOpen,    BtnCut,    BtnAddItem,    BtnDelItem,   BtnSetBegin, BtnSetEnd,    BtnGoToBegin,
             BtnGoToEnd, BtnPreKey, BtnPlay,       BtnPause,     BtnStop,     BtnNextFrame, BtnNextKey,
@@ -106,6 +124,7 @@ void TFrmSelva::FormCreate() {
     OpenDialogVideo.InitialDir = NormaliseOpenPath(options.OpenPath);
     ApplyWindowLanguage(this, {QStringLiteral("LabelStep1"), QStringLiteral("LabelStep2"),
                                QStringLiteral("LabelStep3"), QStringLiteral("LabelTitle")});
+    ConnectKeys();
     InitWindow();
     MaskFloatingPointExceptions();
     CentreOnScreen();

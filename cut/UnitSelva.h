@@ -184,6 +184,7 @@ private:
     void CreateControls();
     void CreatePreviewSide();
     void ConnectHandlers();
+    void ConnectKeys();
 
     void ConnectPreviewHandlers();
     void ConnectTagMouse();

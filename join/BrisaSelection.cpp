@@ -25,6 +25,11 @@ void TFrmBrisa::UnselectAll() {
     }
 }
 
+void TFrmBrisa::SelectAll() {
+    for (int k = 0; k < Items.size(); ++k)
+        SelectItem(k, false);
+}
+
 int TFrmBrisa::SelectedCount() const {
     return int(
         std::count_if(Items.begin(), Items.end(), [](const TMyJoinItem& item) { return item.Selected; }));

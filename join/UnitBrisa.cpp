@@ -12,6 +12,7 @@
 #include "workwindow/WindowParts.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QTimer>
@@ -91,6 +92,18 @@ void TFrmBrisa::ConnectHandlers() {
     FFPlayer.OnPosition2 = [this](int64_t pts, int64_t bytes) { FFPlayerPosition2(pts, bytes); };
 }
 
+void TFrmBrisa::ConnectKeys() {
+    const std::tuple<QKeySequence, const char*, QList<TBitmapButton*>> keys[] = {
+        {Qt::Key_Space, "Space", {BtnPlay, BtnPause}},
+        {Qt::Key_Delete, "Delete", {BtnDelItem}},
+        {Qt::CTRL | Qt::Key_Up, "Ctrl+Up", {BtnMoveUp}},
+        {Qt::CTRL | Qt::Key_Down, "Ctrl+Down", {BtnMovedown}},
+        {Qt::CTRL | Qt::Key_O, "Ctrl+O", {BtnOpen}}};
+    for (const auto& [key, text, buttons] : keys)
+        AddKey(key, QLatin1String(text), buttons);
+    AddKey(Qt::CTRL | Qt::Key_A, [this] { SelectAll(); });
+}
+
 QList<TBitmapButton*> TFrmBrisa::BitmapButtons() const {
     return {BtnOpen,   BtnJoin,       BtnDelItem,   BtnPlay,   BtnPause,    BtnStop, BtnSound,
             BtnSoundx, BtnTaskCancel, BtnTaskPause, BtnMoveUp, BtnMovedown, BtnHelp};
@@ -104,6 +117,7 @@ void TFrmBrisa::FormCreate() {
     MaskFloatingPointExceptions();
     ApplyWindowLanguage(
         this, {QStringLiteral("LabelStep1"), QStringLiteral("LabelStep2"), QStringLiteral("LabelTitle")});
+    ConnectKeys();
     const TWorkWindowOptions options = ReadWorkWindowOptions(TWorkWindow::Join);
     OutputFolder = options.OutputFolder;
     FileNameAddition = options.FileNameAddition;

@@ -72,6 +72,7 @@ public:
     // Selection, the row menu, moving and removing (BrisaSelection.cpp).
     void SelectItem(int index, bool scroll);
     void UnselectAll();
+    void SelectAll();
     int SelectedCount() const;
     void ItemMouseDown(QObject* sender, Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
                        QPoint globalPos);
@@ -123,6 +124,7 @@ private:
     // the two steps of the start hint and the playing file's name.
     void CreateJoinControls();
     void ConnectHandlers();
+    void ConnectKeys();
     // Row k's place, Tag and number after the list changed order.
     void PlaceRow(int k);
     // Frees an item's row; a playing item's file is closed and the preview emptied.

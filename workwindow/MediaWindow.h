@@ -17,7 +17,9 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 
+class QKeySequence;
 class QLabel;
 class QMouseEvent;
 class QScrollArea;
@@ -204,6 +206,13 @@ protected:
     virtual QString TaskCounter(int taskIndex, int tasksCount) const = 0;
     // The whole job's percentage, 0..100, at a report.
     virtual int ProgressPercent(const ff::TProgressInfo& info, int tasksCount) const = 0;
+
+    // The window's keys (WindowKeys.cpp), added after the language file has set the hints. A key
+    // does nothing while the progress panel is up or a text field has focus.
+    bool KeysAllowed() const;
+    void AddKey(const QKeySequence& key, const std::function<void()>& action);
+    // The key clicks the first of the buttons not hidden; each button's hint gets " (keyText)".
+    void AddKey(const QKeySequence& key, const QString& keyText, const QList<TBitmapButton*>& buttons);
 
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -51,7 +51,7 @@ TEST_F(CutWindowTest, StartsEmptyWithTheDesignedLayout) {
     EXPECT_EQ(window->BtnTaskPause->text(), "Pause");
     EXPECT_EQ(window->BtnTaskCancel->text(), "Cancel");
     EXPECT_EQ(window->BtnAddItem->toolTip(), "Add item");
-    EXPECT_EQ(window->BtnDelItem->toolTip(), "Remove");
+    EXPECT_EQ(window->BtnDelItem->toolTip(), "Remove (Delete)");
     EXPECT_EQ(window->BtnHelp->toolTip(), "Help");
 }
 

@@ -62,11 +62,16 @@ TEST_F(JoinTest, StartsEmptyWithTheDesignedLayout) {
     }
     EXPECT_EQ(window->PanelPlayer->size(), QSize(488, 289));
     EXPECT_EQ(window->PanelSM->size(), QSize(350, 100));
-    const std::pair<QWidget*, const char*> hints[] = {
-        {window->BtnDelItem, "Remove"}, {window->BtnMoveUp, "Move up"}, {window->BtnMovedown, "Move down"},
-        {window->BtnHelp, "Help"},      {window->BtnPlay, "Play"},      {window->BtnPause, "Pause"},
-        {window->BtnStop, "Stop"},      {window->BtnSound, "Mute"},     {window->BtnSoundx, "Not muted"},
-        {window->TrackBarA, "Volume"}};
+    const std::pair<QWidget*, const char*> hints[] = {{window->BtnDelItem, "Remove (Delete)"},
+                                                      {window->BtnMoveUp, "Move up (Ctrl+Up)"},
+                                                      {window->BtnMovedown, "Move down (Ctrl+Down)"},
+                                                      {window->BtnHelp, "Help"},
+                                                      {window->BtnPlay, "Play (Space)"},
+                                                      {window->BtnPause, "Pause (Space)"},
+                                                      {window->BtnStop, "Stop"},
+                                                      {window->BtnSound, "Mute"},
+                                                      {window->BtnSoundx, "Not muted"},
+                                                      {window->TrackBarA, "Volume"}};
     for (const auto& [control, hint] : hints)
         EXPECT_EQ(control->toolTip(), hint) << control->objectName().toStdString();
 

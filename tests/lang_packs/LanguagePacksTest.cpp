@@ -140,8 +140,14 @@ QString ShownText(QObject* target, QWidget* window, const QString& property) {
         return target->property("text").isValid() ? target->property("text").toString()
                                                   : target->property("title").toString();
     }
-    if (property.compare("Hint", Qt::CaseInsensitive) == 0)
-        return target->property("toolTip").toString();
+    if (property.compare("Hint", Qt::CaseInsensitive) == 0) {
+        // A button's key follows the hint text: "Play (Space)".
+        QString hint = target->property("toolTip").toString();
+        const qsizetype key = hint.lastIndexOf(" (");
+        if (key > 0 && hint.endsWith(')'))
+            hint.truncate(key);
+        return hint;
+    }
     ADD_FAILURE() << "a pack sets " << property.toStdString() << " of " << window->objectName().toStdString()
                   << "; teach this test to read it";
     return {};

@@ -3,6 +3,7 @@
 #include "cut/UnitSelva.h"
 
 #include "cut/CutOptions.h"
+#include "cut/KeyFrameSearch.h"
 #include "cut/UnitSelvaQuery.h"
 #include "lang/MessageTable.h"
 #include "widgets/Seams.h"
@@ -55,25 +56,12 @@ int64_t TFrmSelva::KeyPosBefore(int64_t position, QString& error) {
     if (ByteMode)
         return 0;
     ff::IFFDecoder& reader = FFEncoderDo.Decoder();
-    // By time, by time backward, any frame: the first that gives a picture at or before wins.
-    bool decodedAny = false;
-    bool landedAny = false;
-    for (int flags : {0, 1, 4}) {
-        if (!reader.Seek(position, flags))
-            continue;
-        landedAny = true;
-        if (!reader.DecodeVideo(-1))
-            continue;
-        decodedAny = true;
-        const int64_t time = reader.FrameTime();
-        if (time != ff::kNoTime && time <= position)
-            return time;
-    }
+    const cut::TKeyFrameFound found = cut::KeyFrameAtOrBefore(reader, position);
     // Video whose pictures cannot be decoded there (the reader gave up on it) cannot be
     // re-encoded either: that clip fails with the reader's reason instead of a task that would.
-    if (landedAny && !decodedAny && reader.VideoStreamIndex() >= 0)
+    if (found.Undecodable)
         error = Msg(MS_Error) + QStringLiteral(": ") + QString::fromStdString(reader.LastErrMsg());
-    return 0;
+    return found.Time == ff::kNoTime ? 0 : found.Time;
 }
 
 QString TFrmSelva::AddCutTask(const TMyCutItem& clip, const TCutChoices& choices, const QString& sourcePath) {

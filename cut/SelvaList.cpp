@@ -96,6 +96,7 @@ void TFrmSelva::SelectItem(int index, bool moveTags) {
     }
 
     ScrollRowIntoView(index);
+    UpdateKeyMark();
 }
 
 int TFrmSelva::FindSelected() const {

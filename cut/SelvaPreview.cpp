@@ -76,6 +76,7 @@ void TFrmSelva::ResetPreview() {
     InitTags(0);
     ClearItems();
     UpdateItemsInfo();
+    UpdateKeyMark();
 }
 
 void TFrmSelva::EnablePlayerButtons(bool enabled) {

@@ -30,8 +30,10 @@ void TFrmSelva::BtnCutClick() {
         FrmSelvaQuery = std::make_unique<TFrmSelvaQuery>(this);
     QString folder = OutputFolder;
     TCutChoices choices;
-    if (!FrmSelvaQuery->RunCutQuery(formatName, FFPlayer.FrameWidth(), FFPlayer.FrameHeight(), frameRate,
-                                    folder, choices))
+    const bool confirmed = FrmSelvaQuery->RunCutQuery(formatName, FFPlayer.FrameWidth(),
+                                                      FFPlayer.FrameHeight(), frameRate, folder, choices);
+    UpdateKeyMark(); // the mark follows the choice, kept also when cancelled
+    if (!confirmed)
         return;
     OutputFolder = folder;
 

@@ -6,11 +6,11 @@
 // on release the tag snaps to the pixel of that time.
 #include "cut/UnitSelva.h"
 
-#include "workwindow/TrackGuard.h"
 #include "lang/MessageTable.h"
 #include "widgets/FlatPanel.h"
 #include "widgets/Label.h"
 #include "widgets/TrackBar.h"
+#include "workwindow/TrackGuard.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -108,13 +108,19 @@ void TFrmSelva::InitTags(int64_t endTime) {
     TrackBarPos->SetPageSize(5);
 }
 
+int TFrmSelva::BarOffset(int64_t time) const {
+    if (MediaLength <= 0)
+        return 0;
+    const int span = StartTag.TrackRight - StartTag.TrackLeft;
+    // A time past the media's end (a last picture reported after the stated duration) stays on
+    // the bar; whatever is placed there keeps the time itself.
+    return int(std::clamp<int64_t>(int64_t(span) * time / MediaLength, 0, span));
+}
+
 void TFrmSelva::SetTagTime(int which, bool moveTrack, int64_t time) {
     if (MediaLength <= 0)
         return;
-    const int span = StartTag.TrackRight - StartTag.TrackLeft;
-    // A time past the media's end (a last picture reported after the stated duration) keeps the
-    // tag on the bar; the tag keeps the time itself.
-    const int offset = int(std::clamp<int64_t>(int64_t(span) * time / MediaLength, 0, span));
+    const int offset = BarOffset(time);
     int x = StartTag.TrackLeft + offset;
     // One pixel spans many times: besides the pixel, the time may not pass the other tag's while
     // that tag is the limit (selecting a clip opens the limits first).
@@ -228,4 +234,5 @@ void TFrmSelva::ShowTagTexts(bool updateClip) {
     item.StartPos = StartTag.Time;
     item.EndPos = EndTag.Time;
     UpdateItemsInfo();
+    UpdateKeyMark();
 }

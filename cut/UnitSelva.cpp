@@ -30,7 +30,10 @@ TFrmSelva::TFrmSelva(QWidget* parent) : TMediaWindow(parent, "FrmSelva", kRowPit
     AttachShadow(this);
 }
 
-TFrmSelva::~TFrmSelva() = default;
+TFrmSelva::~TFrmSelva() {
+    keyLookups_.clear();
+    keyLookups_.waitForDone();
+}
 
 void TFrmSelva::CreateControls() {
     BtnCut = CaptionButton(PanelLeftTop, "BtnCut", {84, 4, 72, 23}, QStringLiteral("Cut"),
@@ -42,6 +45,7 @@ void TFrmSelva::CreateControls() {
     TimerDisPic = new QTimer(this);
     TimerDisPic->setObjectName(QStringLiteral("TimerDisPic"));
     TimerDisPic->setInterval(300);
+    keyLookups_.setMaxThreadCount(1);
 }
 
 void TFrmSelva::CreatePreviewSide() {
@@ -64,6 +68,14 @@ void TFrmSelva::CreatePreviewSide() {
     ImageEnd->setPixmap(Picture(QStringLiteral("TagEnd"), {16, 16}));
     ImageEnd->setToolTip(QStringLiteral("Drag to set end tag"));
     ImageEnd->setProperty("Tag", 1);
+    // Under the tags, so a tag dragged over it keeps its whole picture.
+    KeyMark = Control<QWidget>(PanelTrackBar, "KeyMark", {0, TrackBarPos->y() - 5, 3, 6});
+    KeyMark->setAutoFillBackground(true);
+    QPalette grey = KeyMark->palette();
+    grey.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
+    KeyMark->setPalette(grey);
+    KeyMark->hide();
+    KeyMark->lower();
     for (QLabel* tag : {ImageStart, ImageEnd}) {
         tag->setCursor(Qt::PointingHandCursor);
         tag->setEnabled(false);

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QPoint>
 #include <QString>
+#include <QThreadPool>
 
 #include <cstdint>
 #include <memory>
@@ -101,6 +102,16 @@ public:
     void TimerDisPicTimer();
     void FFPlayerFileOpen(int64_t duration, int frameWidth, int frameHeight, int& screenWidth,
                           int& screenHeight);
+    // Pixels from the bar's left end to a media position's place on it.
+    int BarOffset(int64_t time) const;
+
+    // Where a fast cut of the selected clip really starts: the key frame at or before its start,
+    // marked on the bar (SelvaKeyMark.cpp). Looked up in the background; the mark follows the
+    // selected clip's start, the open file and the cut choice.
+    void UpdateKeyMark();
+    bool FastCutChosen();
+    // A lookup's answer (kNoTime: none found); an answer to an older request is dropped.
+    void ShowKeyMark(int request, int64_t keyTime);
 
     // Opening a video, the player's events, its buttons and sound (SelvaPreview.cpp); the bar
     // and the dragged tags (SelvaTags.cpp).
@@ -165,6 +176,7 @@ public:
     TBitmapButton* BtnNextKey = nullptr;
     QLabel* ImageStart = nullptr;
     QLabel* ImageEnd = nullptr;
+    QWidget* KeyMark = nullptr; // the fast cut's real start on the bar
     TLabel* LabelTime = nullptr;
     TLabel* LabelFromTo = nullptr;
     TBitmapButton* BtnSetBegin = nullptr;
@@ -192,6 +204,13 @@ private:
     // offset of the last position report.
     int64_t CurrentPosition();
     int64_t lastReportBytes_ = 0;
+
+    // The key frame lookups of the mark, one at a time; the window waits for a running one
+    // before it goes.
+    QThreadPool keyLookups_;
+    int keyMarkRequest_ = 0;
+    int64_t keyMarkStart_ = -1; // the start the mark was asked for; -1 when it is not wanted
+    QString keyMarkFile_;
 
     void ConnectJobHandlers();
     QList<int64_t> taskByteLengths_; // source bytes of each task of a fast cut in byte mode

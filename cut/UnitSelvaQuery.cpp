@@ -90,7 +90,7 @@ void TFrmSelvaQuery::InitProfile(const QString& formatName, const QString& folde
         frameRate == LastFrameRate)
         return;
 
-    const bool fastCutAllowed = formatName != kRealMedia;
+    const bool fastCutAllowed = FastCutAllowed(formatName);
     RBtnSelva->setEnabled(fastCutAllowed);
     LabelFast->setEnabled(fastCutAllowed);
     (fastCutAllowed ? RBtnSelva : RBtnRecode)->setChecked(true);
@@ -105,6 +105,14 @@ void TFrmSelvaQuery::InitProfile(const QString& formatName, const QString& folde
     LastWidth = width;
     LastHeight = height;
     LastFrameRate = frameRate;
+}
+
+bool TFrmSelvaQuery::FastCutAllowed(const QString& formatName) {
+    return formatName != kRealMedia;
+}
+
+bool TFrmSelvaQuery::FastCutChecked() const {
+    return RBtnSelva->isChecked();
 }
 
 void TFrmSelvaQuery::RBtnSelvaClick() {

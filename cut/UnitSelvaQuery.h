@@ -30,6 +30,10 @@ public:
     bool WasSetUp = false;  // set up for a source at least once; a sound-only source has width 0
     QString LastFormatName; // container format name of the source last set up for
 
+    // Whether a source of that container format may be cut by stream copy at all.
+    static bool FastCutAllowed(const QString& formatName);
+    bool FastCutChecked() const;
+
     void InitProfile(const QString& formatName, const QString& folder, int width, int height, int frameRate);
     void RBtnSelvaClick();
     void BtnOkClick();

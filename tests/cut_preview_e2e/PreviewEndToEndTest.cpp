@@ -3,7 +3,6 @@
 // pictures), the real window offscreen. Waits are deadlines on what the window shows.
 #include "MediaFixtures.h"
 #include "app/QtEventDispatcher.h"
-#include "workwindow/PlayerScreen.h"
 #include "cut/UnitSelva.h"
 #include "engine/FFComponents.h"
 #include "lang/Language.h"
@@ -14,12 +13,21 @@
 #include "widgets/Label.h"
 #include "widgets/Seams.h"
 #include "widgets/TrackBar.h"
+#include "workwindow/PlayerScreen.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QMimeData>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -42,6 +50,13 @@ bool HasPicture(const QImage& image) {
             if ((image.pixel(x, y) & 0xFFFFFF) != 0)
                 return true;
     return false;
+}
+
+// The picture of the window for a person to look at.
+void SavePicture(QWidget& window, const char* name) {
+    const QString picture = QString::fromStdString(TempFolder("cut-preview")) + "/" + name;
+    ASSERT_TRUE(window.grab().save(picture));
+    std::printf("window picture: %s\n", picture.toStdString().c_str());
 }
 
 class PreviewEndToEnd : public ::testing::Test {
@@ -69,6 +84,7 @@ protected:
 
     void TearDown() override {
         window.reset();
+        SetModalHandler(nullptr);
         SetMessageHandler(nullptr);
         SetOpenFilesHandler(nullptr);
     }
@@ -121,8 +137,64 @@ TEST_F(PreviewEndToEnd, OpenStepMarkTheStartAndTakeTheThumbnail) {
     ASSERT_TRUE(QTest::qWaitFor([this] { return !window->TimerDisPic->isActive(); }, kDeadline));
     EXPECT_TRUE(HasPicture(window->Items[0].ItemImage->pixmap().toImage()));
 
-    // For a person to look at: the window as it stands.
-    const QString picture = QString::fromStdString(TempFolder("cut-preview")) + "/cut_window.png";
-    ASSERT_TRUE(window->grab().save(picture));
-    std::printf("window picture: %s\n", picture.toStdString().c_str());
+    SavePicture(*window, "cut_window.png");
+}
+
+TEST_F(PreviewEndToEnd, AFastCutsRealStartIsMarkedAtTheKeyFrameBeforeTheStartTag) {
+    video = QString::fromStdString(MediaFixture(
+        "keys_every_2s_8s.mp4", "-f lavfi -i testsrc2=size=160x120:rate=25:duration=8 "
+                                "-c:v libx264 -g 50 -keyint_min 50 -sc_threshold 0 -pix_fmt yuv420p"));
+    QTest::mouseClick(window->BtnOpen, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !window->Items.isEmpty() || !shown.isEmpty(); }, kDeadline));
+    ASSERT_TRUE(shown.isEmpty()) << shown.join("; ").toStdString();
+    const int trackLeft = window->TrackBarPos->x() + TTrackBar::kMarginLeft;
+    const auto markAt = [&](int64_t time) { return trackLeft + int(453 * time / window->MediaLength); };
+    const auto markCentre = [&] { return window->KeyMark->x() + window->KeyMark->width() / 2; };
+
+    window->SetTagTime(0, true, 5'300'000);
+    ASSERT_EQ(window->Items[0].StartPos, 5'300'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->KeyMark->isVisible(); }, kDeadline));
+    EXPECT_EQ(markCentre(), markAt(4'000'000));
+    EXPECT_LT(markCentre(), window->StartTag.X);
+    SavePicture(*window, "fast_cut_mark.png");
+
+    // A start on a key frame is where the cut starts.
+    window->SetTagTime(0, true, 2'000'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->KeyMark->isVisible(); }, kDeadline));
+    EXPECT_EQ(markCentre(), markAt(2'000'000));
+
+    // Recode is chosen (and the dialog cancelled): a re-encoded clip starts at its tag, no mark.
+    SetModalHandler([](QDialog& dialog) {
+        if (auto* recode = dialog.findChild<QRadioButton*>("RBtnRecode"))
+            recode->setChecked(true);
+        return int(QDialog::Rejected);
+    });
+    QTest::mouseClick(window->BtnCut, Qt::LeftButton);
+    QTest::qWait(300);
+    EXPECT_FALSE(window->KeyMark->isVisible());
+    window->SetTagTime(0, true, 5'300'000);
+    QTest::qWait(300);
+    EXPECT_FALSE(window->KeyMark->isVisible());
+    EXPECT_TRUE(shown.isEmpty()) << shown.join("; ").toStdString();
+}
+
+TEST_F(PreviewEndToEnd, ATextFileDroppedOnTheWindowCannotBeOpened) {
+    const QString text = QString::fromStdString(TempFolder("cut-drop")) + "/notes.txt";
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("A shopping list, not a video.\n");
+    file.close();
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(text)});
+    QDragEnterEvent enter(QPoint(40, 120), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPoint(40, 120), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &drop);
+
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !shown.isEmpty(); }, kDeadline));
+    EXPECT_EQ(shown, QStringList{"Can not open the file."});
+    EXPECT_TRUE(window->Items.isEmpty());
+    EXPECT_TRUE(window->PanelSM->isVisible()) << "the start hint is back";
 }

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <thread>
 #include <unistd.h>
 
@@ -63,6 +67,64 @@ TEST(PlayerLifecycle, OpenWhilePlayingReplacesTheFile) {
         if (h.Events.Events[i].Kind == TRecordedEvent::FileOpen)
             duration = h.Events.Events[i].Duration;
     EXPECT_NEAR(duration, 1000000, 50000);
+}
+
+// Runs `action`; if it has not returned after `limit`, the test program ends with a message
+// instead of hanging the run.
+void MustReturn(const std::string& what, const std::function<void()>& action,
+                std::chrono::seconds limit = std::chrono::seconds(60)) {
+    std::mutex mutex;
+    std::condition_variable returned;
+    bool done = false;
+    std::thread watchdog([&] {
+        std::unique_lock lock(mutex);
+        if (!returned.wait_for(lock, limit, [&] { return done; })) {
+            std::fprintf(stderr, "%s did not return\n", what.c_str());
+            std::abort();
+        }
+    });
+    action();
+    {
+        std::lock_guard lock(mutex);
+        done = true;
+    }
+    returned.notify_all();
+    watchdog.join();
+}
+
+// Close returns whatever the sound is doing: playing, paused, played to its end, or waiting
+// for the first picture of a new position.
+TEST(PlayerLifecycle, CloseReturnsInEverySoundState) {
+    const std::string file = LevelsFixture(1);
+    const struct {
+        const char* Name;
+        std::function<void(TPlayerHarness&)> Reach;
+    } cases[] = {
+        {"playing",
+         [](TPlayerHarness& h) { ASSERT_TRUE(h.WaitFor([&] { return h.Player->CurrentPTS() >= 200000; })); }},
+        {"paused",
+         [](TPlayerHarness& h) {
+             ASSERT_TRUE(h.WaitFor([&] { return h.Player->CurrentPTS() >= 200000; }));
+             h.Player->Pause();
+             h.Settle(std::chrono::milliseconds(100));
+         }},
+        {"at the end",
+         [](TPlayerHarness& h) {
+             ASSERT_TRUE(h.WaitFor([&] { return h.Events.HasState(ff::TPlayState::psEnd); }));
+             h.Settle(std::chrono::milliseconds(100));
+         }},
+        {"after a seek", [](TPlayerHarness& h) { h.Player->Seek(0, false, 600000); }},
+    };
+    for (const auto& c : cases)
+        for (const bool wait : {true, false}) {
+            SCOPED_TRACE(std::string(c.Name) + (wait ? ", waiting" : ", not waiting"));
+            TPlayerHarness h;
+            ASSERT_TRUE(h.Player->Open(file, &h.Screen, false));
+            c.Reach(h);
+            MustReturn(std::string("Close while ") + c.Name, [&] { h.Player->Close(wait); });
+            EXPECT_TRUE(h.Player->Paused());
+            MustReturn(std::string("the player closed while ") + c.Name, [&] { h.Player.reset(); });
+        }
 }
 
 // A logout or `kill` ends the program while a video with sound is open, as it does before.

@@ -1,6 +1,7 @@
 // Opening and closing while playing, many times over: no crash, hang or leak (the test runs
 // under AddressSanitizer), and each open is reported once.
 #include "PlayerHarness.h"
+#include "src/player/Player.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -125,6 +128,54 @@ TEST(PlayerLifecycle, CloseReturnsInEverySoundState) {
             EXPECT_TRUE(h.Player->Paused());
             MustReturn(std::string("the player closed while ") + c.Name, [&] { h.Player.reset(); });
         }
+}
+
+// A screen that fails the way a program's screen may (out of memory, no thread to be had):
+// an exception on the player's threads ends the playback with its reason, not the program.
+class TFailingScreen final : public ff::IVideoSink {
+public:
+    explicit TFailingScreen(std::function<void()> fail) : fail_(std::move(fail)) {}
+    void Size(int& width, int& height) override {
+        width = 160;
+        height = 120;
+    }
+    void Present(const ff::TRGBImage&) override { fail_(); }
+
+private:
+    std::function<void()> fail_;
+};
+
+TEST(PlayerLifecycle, AnExceptionOnThePlayersThreadsEndsThePlaybackNotTheProgram) {
+    const std::string file = LevelsFixture(2);
+    const struct {
+        const char* Name;
+        std::function<void()> Fail;
+        std::string Reason;
+    } cases[] = {
+        {"no memory", [] { throw std::bad_alloc(); }, "There is not enough memory for this."},
+        {"no thread",
+         [] {
+             throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                                     "thread");
+         },
+         "The media engine failed: thread: Resource temporarily unavailable"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TPlayerHarness h;
+        TFailingScreen screen(c.Fail);
+        ASSERT_TRUE(h.Player->Open(file, &screen, false));
+        ASSERT_TRUE(h.WaitFor([&] { return h.Events.HasState(ff::TPlayState::psEnd); }));
+        EXPECT_TRUE(h.Player->Paused());
+        EXPECT_EQ(dynamic_cast<ff::TPlayer&>(*h.Player).Error(), c.Reason);
+        // The player goes on: the next file plays.
+        const size_t from = h.Events.Events.size();
+        ASSERT_TRUE(h.Player->Open(file, &h.Screen, false));
+        EXPECT_TRUE(h.WaitFor([&] { return h.Player->CurrentPTS() >= 200000; }));
+        EXPECT_EQ(h.Events.Count(TRecordedEvent::OpenFailed), 0u);
+        EXPECT_FALSE(h.Events.Positions(from).empty());
+        EXPECT_EQ(dynamic_cast<ff::TPlayer&>(*h.Player).Error(), "");
+    }
 }
 
 // A logout or `kill` ends the program while a video with sound is open, as it does before.

@@ -35,7 +35,7 @@ public:
 };
 
 struct TVideoStreamInfo {
-    int Width = -1;       // pixels as shown (a turned picture upright); -1 without video
+    int Width = -1;       // pixels as shown (square samples, a turned picture upright); -1 without video
     int Height = -1;      // pixels as shown; -1 without video
     int FrameRateNum = 0; // frames per second = FrameRateNum / FrameRateDen
     int FrameRateDen = 1;

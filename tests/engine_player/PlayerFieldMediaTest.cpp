@@ -54,6 +54,13 @@ TEST(PlayerFieldMedia, NonSquareSamplesAreShownAtTheirDisplayAspect) {
     EXPECT_EQ(PixelAt(shown, 80, 110), kBlack);
     EXPECT_GT(PixelAt(shown, 80, 20) & 0xFF, 200u);
     EXPECT_GT(PixelAt(shown, 2, 60) & 0xFF, 200u) << "the picture reaches the screen's sides";
+    // The size the window is told and offers as the source's size is the shown one.
+    EXPECT_EQ(h.Player->FrameWidth(), 1024);
+    EXPECT_EQ(h.Player->FrameHeight(), 576);
+    ff::IFFDecoder& facts = h.Player->Decoder();
+    const ff::TVideoStreamInfo info = facts.GetVideoStreamInfo(facts.VideoStreamIndex());
+    EXPECT_EQ(info.Width, 1024);
+    EXPECT_EQ(info.Height, 576);
 }
 
 TEST(PlayerFieldMedia, PortraitRecordingIsShownUpright) {

@@ -152,6 +152,40 @@ TEST(AudioRenderer, PausedGivesSilenceAndKeepsTheSound) {
     EXPECT_EQ(state.AudioFrames.Remaining(), 2);
 }
 
+// Sound queued at a new position of a file with video, no picture of it shown yet.
+struct TSoundAtANewPosition {
+    TSoundAtANewPosition() {
+        state.HasVideo = true;
+        QueueSound(state, 3, 16000);
+    }
+    // The loudest of the next `samples` samples played.
+    int16_t Loudest(int samples) {
+        const std::vector<int16_t> out = Play(renderer, samples);
+        return *std::max_element(out.begin(), out.end());
+    }
+    ff::TPlaybackState state{false, false};
+    ff::TAudioRenderer renderer{state, {48000, 1, 96000, 1920}};
+};
+
+// At a new position the sound waits for its first picture, but a picture that never comes
+// (video that does not decode, no video at this spot) keeps it silent for a while only.
+TEST(AudioRenderer, SoundStartsWhenThePictureOfAPositionNeverComes) {
+    TSoundAtANewPosition position;
+    EXPECT_EQ(position.Loudest(960), 0);
+    bool heard = false;
+    for (int callback = 0; callback < 500 && !heard; ++callback) // 10 s of sound
+        heard = position.Loudest(960) > 0;
+    EXPECT_TRUE(heard) << "the sound still waits after 10 s";
+}
+
+// Once its first picture is on screen, the sound of a position starts at once.
+TEST(AudioRenderer, SoundStartsWithTheFirstPictureOfAPosition) {
+    TSoundAtANewPosition position;
+    EXPECT_EQ(position.Loudest(960), 0);
+    position.state.SetShown({0, -1, position.state.AudioPackets.Serial()});
+    EXPECT_GT(position.Loudest(960), 0);
+}
+
 TEST(SeekRequests, RapidRequestsMergeIntoTheLast) {
     ff::TSeekRequests seeks;
     seeks.Post(0, 1000);

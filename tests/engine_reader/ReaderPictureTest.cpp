@@ -63,6 +63,37 @@ TEST(ReaderPicture, NonSquareSamplesAreShownAtTheirDisplayAspect) {
     EXPECT_GT(image.Pixels[(288 * 1024 + 1000) * 4], 200) << "white out to the right edge";
 }
 
+// The stream's size is the size the user sees, which the cut and join dialogs offer as the
+// source's size: pictures of non-square samples widened, then turned, as the reader's
+// pictures are.
+TEST(ReaderPicture, StreamSizeIsTheShownSize) {
+    const struct {
+        std::string File;
+        int Width;
+        int Height;
+    } cases[] = {
+        {AnamorphicClip(), 1024, 576},
+        {MediaFixture("anamorphic_16_15.mkv", "-f lavfi -i \"color=c=white:size=720x576:rate=25:duration=1,"
+                                              "setsar=16/15\" -c:v libx264 -pix_fmt yuv420p"),
+         768, 576},
+        {MediaFixture("anamorphic_turned.mp4",
+                      "-i '" + AnamorphicClip() + "' -c copy -metadata:s:v:0 rotate=90"),
+         576, 1024},
+        {MediaFixture(
+             "square_720x576.mkv",
+             "-f lavfi -i color=c=white:size=720x576:rate=25:duration=1 -c:v libx264 -pix_fmt yuv420p"),
+         720, 576},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        auto reader = ff::MakeDecoder();
+        ASSERT_TRUE(reader->LoadFile(c.File)) << reader->LastErrMsg();
+        const ff::TVideoStreamInfo info = reader->GetVideoStreamInfo(reader->VideoStreamIndex());
+        EXPECT_EQ(info.Width, c.Width);
+        EXPECT_EQ(info.Height, c.Height);
+    }
+}
+
 TEST(ReaderPicture, NothingToCopyBeforeTheFirstDecode) {
     auto reader = ff::MakeDecoder();
     ff::TRGBImage image;

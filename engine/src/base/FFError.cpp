@@ -1,5 +1,8 @@
 #include "FFError.h"
 
+#include <exception>
+#include <new>
+
 extern "C" {
 #include <libavutil/error.h>
 }
@@ -23,6 +26,22 @@ std::string FFErrorText(const std::string& what, int errorCode, const std::strin
     if (errorCode != 0)
         text += ": " + AVErrorText(errorCode);
     return text;
+}
+
+std::string CaughtExceptionText() noexcept {
+    try {
+        try {
+            throw;
+        } catch (const std::bad_alloc&) {
+            return "There is not enough memory for this.";
+        } catch (const std::exception& e) {
+            return std::string("The media engine failed: ") + e.what();
+        } catch (...) {
+            return "The media engine failed.";
+        }
+    } catch (...) {
+        return {};
+    }
 }
 
 } // namespace ff

@@ -15,4 +15,9 @@ std::string AVErrorText(int errorCode);
 std::string FFErrorText(const std::string& what, int errorCode, const std::string& fileName = {},
                         int streamIndex = -1);
 
+// What the exception being handled means to the user: "There is not enough memory for this." or
+// "The media engine failed: <what>". Call it in a catch block only; empty when even the text
+// cannot be made.
+std::string CaughtExceptionText() noexcept;
+
 } // namespace ff

@@ -1,7 +1,7 @@
 #include "GuardedComponents.h"
 
-#include <exception>
-#include <new>
+#include "FFError.h"
+
 #include <type_traits>
 
 namespace ff {
@@ -16,12 +16,8 @@ public:
         text_.clear();
         try {
             return call();
-        } catch (const std::bad_alloc&) {
-            Keep("There is not enough memory for this.");
-        } catch (const std::exception& e) {
-            Keep(std::string("The media engine failed: ") + e.what());
         } catch (...) {
-            Keep("The media engine failed.");
+            Keep(CaughtExceptionText());
         }
         return failed;
     }

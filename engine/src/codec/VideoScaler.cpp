@@ -34,6 +34,16 @@ int ShownWidth(int width, AVRational sar) {
     return shown >= 1 && shown <= kMaxPictureSide ? static_cast<int>(shown) : width;
 }
 
+void ShownSize(const AVFormatContext& format, const AVStream& stream, int& width, int& height) {
+    // Only reads what it is given: the stream's sample aspect, else the codec's.
+    const AVRational sar = av_guess_sample_aspect_ratio(const_cast<AVFormatContext*>(&format),
+                                                        const_cast<AVStream*>(&stream), nullptr);
+    const int wide = ShownWidth(stream.codecpar->width, sar);
+    const bool sideways = PictureTurnOf(stream).Sideways();
+    width = sideways ? stream.codecpar->height : wide;
+    height = sideways ? wide : stream.codecpar->height;
+}
+
 const TRGBImage* TVideoScaler::Scale(const AVFrame& frame, int screenWidth, int screenHeight) {
     const bool sideways = turn_.Sideways();
     const AVRational sar = frame.sample_aspect_ratio;

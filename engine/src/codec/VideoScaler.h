@@ -26,6 +26,10 @@ TRect FitRect(int width, int height, AVRational sar, int screenWidth, int screen
 // the picture wider than a picture may be.
 int ShownWidth(int width, AVRational sar);
 
+// The size at which a video stream's pictures are shown: widened by their sample aspect ratio,
+// then turned upright (720x576 at 64:45 is shown 1024x576; turned a quarter, 576x1024).
+void ShownSize(const AVFormatContext& format, const AVStream& stream, int& width, int& height);
+
 class TVideoScaler {
 public:
     // Pictures stored on their side (or mirrored) are shown turned by `turn`.

@@ -13,6 +13,7 @@ namespace ff {
 namespace {
 constexpr int kRampMs = 20;
 constexpr int kSilenceChunkBytes = 512;
+constexpr int kPictureWaitMs = 2000; // of sound-device time
 } // namespace
 
 TAudioRenderer::TAudioRenderer(TPlaybackState& state, const TAudioFormat& format)
@@ -31,10 +32,7 @@ void TAudioRenderer::Fill(uint8_t* out, int bytes) {
         DropPassedWhilePaused();
         return;
     }
-    // At a new position the sound waits for its first picture: decoding that picture takes
-    // longer than decoding sound, and starting without it would make it late from the start.
-    if (state_.HasVideo && state_.Shown().Serial != state_.AudioPackets.Serial() &&
-        state_.VideoEndedSerial != state_.VideoPackets.Serial()) {
+    if (WaitsForPicture(bytes)) {
         FadeOut(out, bytes, false); // the tail of the old position, no sound of the new one
         return;
     }
@@ -65,6 +63,25 @@ void TAudioRenderer::Fill(uint8_t* out, int bytes) {
         state_.AudioClock.SetAt(bufferEndPts_ - unplayed * 1000000 / format_.BytesPerSecond, bufferSerial_,
                                 callbackTime);
     }
+}
+
+bool TAudioRenderer::WaitsForPicture(int bytes) {
+    // At a new position the sound waits for its first picture: decoding that picture takes
+    // longer than decoding sound, and starting without it would make it late from the start.
+    // A picture that does not come (video that never decodes, no video at this spot while the
+    // reader holds all the sound it may) must not keep the sound silent: it waits a while only.
+    const int serial = state_.AudioPackets.Serial();
+    if (!state_.HasVideo || state_.Shown().Serial == serial ||
+        state_.VideoEndedSerial == state_.VideoPackets.Serial())
+        return false;
+    if (pictureWaitSerial_ != serial) {
+        pictureWaitSerial_ = serial;
+        pictureWaitBytes_ = 0;
+    }
+    if (pictureWaitBytes_ >= int64_t(format_.BytesPerSecond) * kPictureWaitMs / 1000)
+        return false;
+    pictureWaitBytes_ += bytes;
+    return true;
 }
 
 bool TAudioRenderer::Drain(std::chrono::microseconds wait) {

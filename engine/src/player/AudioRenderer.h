@@ -33,6 +33,9 @@ private:
     // Converts the next frame into buffer_; its size in bytes, or -1 for silence. Waits for a
     // frame until `deadline` (µs, monotonic).
     int NextChunk(int64_t deadline);
+    // True while the sound of the current position still waits for its first picture; `bytes`
+    // is the silence given meanwhile.
+    bool WaitsForPicture(int bytes);
     int Convert(const TQueuedFrame& frame);
     void DropPassedWhilePaused();
     // Fades out over one ramp what is left of the converted buffer, and when `pull` of the
@@ -53,6 +56,8 @@ private:
     int bufferIndex_ = 0;            // bytes already played
     int64_t bufferEndPts_ = kNoTime; // µs media time just after the buffer's last sample
     int bufferSerial_ = -1;
+    int pictureWaitSerial_ = -1;
+    int64_t pictureWaitBytes_ = 0; // of silence given at pictureWaitSerial_
     bool sounding_ = false; // the last callback played sound: a pause fades it out
     float gain_ = 0;        // current volume, 0..1; sound starts from silence
     float gainStep_;        // largest change per sample frame

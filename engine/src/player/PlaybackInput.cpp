@@ -5,6 +5,7 @@
 #include "LocalFile.h"
 #include "PictureLimits.h"
 #include "PictureTurn.h"
+#include "VideoScaler.h"
 
 namespace ff {
 
@@ -72,9 +73,7 @@ bool OpenMediaInput(const std::string& fileName, const std::atomic<bool>& abort,
     if (AVStream* stream = input.VideoStream()) {
         input.FrameRate = StreamFrameRate(*stream);
         input.Turn = PictureTurnOf(*stream);
-        const bool sideways = input.Turn.Sideways();
-        input.Width = sideways ? input.VideoCodec->height : input.VideoCodec->width;
-        input.Height = sideways ? input.VideoCodec->width : input.VideoCodec->height;
+        ShownSize(*format, *stream, input.Width, input.Height);
     }
     return true;
 }

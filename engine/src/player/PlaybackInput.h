@@ -26,7 +26,7 @@ struct TMediaInput {
     int64_t Duration = -1;
     AVRational FrameRate{0, 1};   // of the video, {0,1} when unknown
     int64_t MaxFrameDuration = 0; // µs; a longer gap between pictures is a timestamp jump
-    int Width = 0;                // pixels of the video's pictures as shown (turned upright)
+    int Width = 0;                // pixels of the video's pictures as shown (square samples, upright)
     int Height = 0;
     TPictureTurn Turn; // what shows the pictures upright
 

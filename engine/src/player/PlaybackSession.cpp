@@ -2,20 +2,45 @@
 
 #include "AudioOutput.h"
 #include "AudioRenderer.h"
+#include "FFError.h"
 #include "FramePumps.h"
 #include "PlaybackInput.h"
 #include "ReadLoop.h"
 #include "StreamDecoder.h"
 #include "VideoRenderer.h"
 
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace ff {
 
 namespace {
+
 constexpr auto kDrainWait = std::chrono::milliseconds(10);
-}
+
+// The helper threads of a playback: halted and joined on the way out, however it is left.
+class TSessionThreads {
+public:
+    explicit TSessionThreads(std::function<void()> halt) : halt_(std::move(halt)) { threads_.reserve(4); }
+    ~TSessionThreads() {
+        halt_();
+        for (std::thread& thread : threads_)
+            thread.join();
+    }
+    TSessionThreads(const TSessionThreads&) = delete;
+    TSessionThreads& operator=(const TSessionThreads&) = delete;
+
+    void Start(std::function<void()> work) { threads_.emplace_back(std::move(work)); }
+
+private:
+    std::function<void()> halt_;
+    std::vector<std::thread> threads_;
+};
+
+} // namespace
 
 TPlaybackSession::TPlaybackSession(std::string fileName, IVideoSink* sink, const TSessionOptions& options,
                                    TSessionEvents events)
@@ -28,10 +53,20 @@ TPlaybackSession::~TPlaybackSession() {
 }
 
 void TPlaybackSession::Start() {
-    reader_ = std::thread([this] { Run(); });
+    if (Guarded([this] { reader_ = std::thread([this] { Run(); }); }))
+        return;
+    opening_ = false;
+    finished_ = true;
+    if (events_.OpenFailed)
+        Guarded(events_.OpenFailed);
 }
 
 void TPlaybackSession::Stop() {
+    stopRequested_ = true;
+    Halt();
+}
+
+void TPlaybackSession::Halt() {
     state_.Abort = true;
     screen_.Detach();
     state_.VideoPackets.Abort();
@@ -41,6 +76,31 @@ void TPlaybackSession::Stop() {
     state_.ReaderWake.Notify();
     state_.RenderWake.Notify();
     state_.Seeks.Abort();
+}
+
+template <typename TWork> bool TPlaybackSession::Guarded(TWork work) noexcept {
+    try {
+        work();
+        return true;
+    } catch (...) {
+        Fail(CaughtExceptionText());
+        return false;
+    }
+}
+
+void TPlaybackSession::Fail(std::string reason) noexcept {
+    {
+        std::lock_guard lock(errorMutex_);
+        if (!failed_)
+            error_.swap(reason);
+        failed_ = true;
+    }
+    Halt();
+}
+
+std::string TPlaybackSession::Error() const {
+    std::lock_guard lock(errorMutex_);
+    return error_;
 }
 
 void TPlaybackSession::Join() {
@@ -84,31 +144,46 @@ void TPlaybackSession::Seek(int flags, int64_t target, bool wait) {
 }
 
 void TPlaybackSession::Run() {
+    Guarded([this] { Play(); });
+    if (failed_ && !stopRequested_)
+        Guarded([this] {
+            if (opening_) {
+                opening_ = false;
+                if (events_.OpenFailed)
+                    events_.OpenFailed();
+                return;
+            }
+            SetPaused(true); // the playback ends where it stopped
+            if (events_.State)
+                events_.State(TPlayState::psEnd);
+        });
+    opening_ = false;
+    Halt(); // a Seek waiting for the reader returns
+    finished_ = true;
+}
+
+void TPlaybackSession::Play() {
     TMediaInput input;
-    if (!OpenMediaInput(fileName_, state_.Abort, input, openError_)) {
-        opening_ = false;
-        if (!state_.Abort && events_.OpenFailed)
-            events_.OpenFailed();
-        Stop(); // a Seek waiting for the reader returns
-        finished_ = true;
-        return;
-    }
+    std::string openError;
+    if (!OpenMediaInput(fileName_, state_.Abort, input, openError))
+        return Fail(std::move(openError));
 
     // Sound plays on the device when one opens; without one the pictures keep their own time.
+    // The device is closed before the sound it plays goes, whichever way this is left.
+    std::unique_ptr<TAudioRenderer> audio;
     TAudioOutput output;
     TAudioFormat format;
-    std::unique_ptr<TAudioRenderer> audio;
     if (input.AudioCodec) {
         const int rate = input.AudioCodec->sample_rate;
         const int channels = std::min(input.AudioCodec->ch_layout.nb_channels, 2);
-        if (options_.FreeRun) {
+        const auto fill = [this, &audio](uint8_t* out, int bytes) {
+            if (!Guarded([&] { audio->Fill(out, bytes); }))
+                std::memset(out, 0, bytes);
+        };
+        if (options_.FreeRun)
             format = {rate, std::max(channels, 1), rate * std::max(channels, 1) * 2, 0};
-        } else if (!options_.UseSoundDevice ||
-                   !output.Open(
-                       rate, channels, [&audio](uint8_t* out, int bytes) { audio->Fill(out, bytes); },
-                       format)) {
+        else if (!options_.UseSoundDevice || !output.Open(rate, channels, fill, format))
             DropAudio(input);
-        }
     }
     if (input.AudioCodec)
         audio = std::make_unique<TAudioRenderer>(state_, format);
@@ -143,20 +218,20 @@ void TPlaybackSession::Run() {
     if (events_.State)
         events_.State(state_.Paused ? TPlayState::psPause : TPlayState::psPlay);
 
-    std::thread videoThread;
-    std::thread audioThread;
-    std::thread drainThread;
-    if (videoDecoder)
-        videoThread = std::thread([&] { RunVideoPump(*videoDecoder, state_, videoTiming); });
-    if (audioDecoder)
-        audioThread = std::thread([&] { RunAudioPump(*audioDecoder, state_, audioTiming); });
     TVideoRenderer renderer(state_, screen_, events_);
     renderer.SetTurn(input.Turn);
-    std::thread renderThread([&renderer] { renderer.Run(); });
+    TSessionThreads threads([this] { Halt(); });
+    if (videoDecoder)
+        threads.Start([&] { Guarded([&] { RunVideoPump(*videoDecoder, state_, videoTiming); }); });
+    if (audioDecoder)
+        threads.Start([&] { Guarded([&] { RunAudioPump(*audioDecoder, state_, audioTiming); }); });
+    threads.Start([&] { Guarded([&] { renderer.Run(); }); });
     if (audio && options_.FreeRun)
-        drainThread = std::thread([&] {
-            while (!state_.Abort)
-                audio->Drain(kDrainWait);
+        threads.Start([&] {
+            Guarded([&] {
+                while (!state_.Abort)
+                    audio->Drain(kDrainWait);
+            });
         });
     else
         output.Start();
@@ -167,13 +242,6 @@ void TPlaybackSession::Run() {
             events_.Position(shown.Pts, shown.Pos);
         }
     }).Run();
-
-    Stop();
-    output.Close();
-    for (std::thread* thread : {&videoThread, &audioThread, &drainThread, &renderThread})
-        if (thread->joinable())
-            thread->join();
-    finished_ = true;
 }
 
 } // namespace ff

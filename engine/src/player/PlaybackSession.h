@@ -3,6 +3,10 @@
 // way out it stops and joins the others. A player makes one session per Open and lets a closed
 // one wind down in the background.
 //
+// An exception on any of its threads (no memory, no thread to be had) ends the playback, not
+// the program: a session still opening reports OpenFailed, a playing one pauses and reports its
+// end; Error() tells why.
+//
 // Threads: the public calls come from the player's (GUI) thread; events are raised on the
 // session's threads. Stop() returns at once, after which the screen is no longer used; the
 // destructor stops and joins.
@@ -13,6 +17,7 @@
 #include "SessionEvents.h"
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -47,17 +52,28 @@ public:
     void SetVolume(int volume) { state_.Volume = volume; }
     void SetMute(bool mute) { state_.Mute = mute; }
     const TPlayStats& Stats() const { return state_.Stats; }
-    const std::string& OpenError() const { return openError_; } // valid once Opening() is false
+    // Why the file did not open or the playback stopped by itself; empty otherwise.
+    std::string Error() const;
 
 private:
     void Run();
+    // Opens the file, starts the other threads and reads packets until the session halts.
+    void Play();
+    // Aborts every wait of the session's threads.
+    void Halt();
+    // Runs a thread's work; an exception halts the session with its reason. False when it threw.
+    template <typename TWork> bool Guarded(TWork work) noexcept;
+    void Fail(std::string reason) noexcept;
 
     const std::string fileName_;
     TScreenLink screen_;
     const TSessionOptions options_;
     const TSessionEvents events_;
     TPlaybackState state_;
-    std::string openError_;
+    mutable std::mutex errorMutex_;
+    std::string error_;
+    std::atomic<bool> failed_{false};
+    std::atomic<bool> stopRequested_{false};
     std::atomic<bool> opening_{true};
     std::atomic<bool> finished_{false};
     std::thread reader_;

@@ -195,8 +195,8 @@ TPlayStatsSnapshot TPlayer::Stats() const {
     return {stats.Shown.load(), stats.Dropped.load(), stats.MaxDrift.load()};
 }
 
-std::string TPlayer::OpenError() const {
-    return session_ && !session_->Opening() ? session_->OpenError() : std::string();
+std::string TPlayer::Error() const {
+    return session_ && !session_->Opening() ? session_->Error() : std::string();
 }
 
 } // namespace ff

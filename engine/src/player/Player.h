@@ -55,8 +55,8 @@ public:
 
     // Figures of the current playback, for the check program.
     TPlayStatsSnapshot Stats() const;
-    // Why the current file failed to open, for the check program; empty otherwise.
-    std::string OpenError() const;
+    // Why the current file failed to open or stopped playing, for the check program; empty otherwise.
+    std::string Error() const;
 
 private:
     TSessionEvents MakeSessionEvents(uint64_t generation);

@@ -1,7 +1,7 @@
 #include "MediaFacts.h"
 
 #include "FrameRate.h"
-#include "PictureTurn.h"
+#include "VideoScaler.h"
 
 namespace ff {
 
@@ -17,10 +17,7 @@ TVideoStreamInfo VideoFacts(const AVFormatContext& format, int streamIndex) {
     const AVStream& stream = *format.streams[streamIndex];
     if (stream.codecpar->codec_type != AVMEDIA_TYPE_VIDEO)
         return info;
-    // The size the user sees: pictures stored on their side are shown turned.
-    const bool sideways = QuarterTurns(stream) % 2 == 1;
-    info.Width = sideways ? stream.codecpar->height : stream.codecpar->width;
-    info.Height = sideways ? stream.codecpar->width : stream.codecpar->height;
+    ShownSize(format, stream, info.Width, info.Height); // the size the user sees
     const AVRational rate = StreamFrameRate(stream);
     info.FrameRateNum = rate.num;
     info.FrameRateDen = rate.den;

@@ -8,7 +8,11 @@
 namespace ff {
 namespace {
 
+constexpr int kMaxPacketsToKeyFrame = 20000; // give up looking for a key frame after this many
 constexpr int kMaxSeekAttempts = 12;
+// What is kept while looking for a nearer key frame.
+constexpr size_t kMaxPacketsAhead = 1000;
+constexpr int64_t kMaxBytesAhead = 32 << 20;
 constexpr int64_t kFirstBackoff = AV_TIME_BASE; // µs
 
 // An MPEG-1/2 picture's place in display order: its GOP's first picture plus its temporal
@@ -63,12 +67,11 @@ int TInputReader::ReadStamped(AVPacket* packet) {
     return ret;
 }
 
-TKeyScanResult TInputReader::ScanToKeyFrame(int64_t target) {
-    const AVStream& stream = *source_.Format().streams[videoStream_];
-    const int64_t limit = av_rescale_q_rnd(mediaStart_ + target, AV_TIME_BASE_Q, stream.time_base,
-                                           static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
-    return ScanToKeyPicture([this](AVPacket* packet) { return ReadStamped(packet); }, stream, limit, true,
-                            pending_);
+int64_t TInputReader::KeyTimeOf(const AVPacket& packet) const {
+    const int64_t ts = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
+    if (ts == AV_NOPTS_VALUE)
+        return AV_NOPTS_VALUE;
+    return av_rescale_q(ts, source_.Format().streams[packet.stream_index]->time_base, AV_TIME_BASE_Q);
 }
 
 int TInputReader::Start(int64_t target) {
@@ -83,41 +86,89 @@ int TInputReader::Start(int64_t target) {
     int64_t backoff = 0;
     for (int attempt = 0; attempt < kMaxSeekAttempts; ++attempt) {
         const int64_t at = std::max<int64_t>(0, target - backoff);
-        TKeyScanResult scan;
-        const int ret = TrySeek(at, target, scan);
+        int64_t keyTime = AV_NOPTS_VALUE;
+        const int ret = TrySeek(at, target, keyTime);
         if (ret == AVERROR_EXIT)
             return ret;
         if (ret < 0 && attempt == 0 && ret != AVERROR_EOF)
             return ScanFromStart(target); // the container cannot seek: read up to the target
-        if (ret >= 0 && scan.Found == TKeyScan::AtOrBefore)
+        if (ret >= 0 && keyTime != AV_NOPTS_VALUE && keyTime <= mediaStart_ + target)
             return 0;
         if (at == 0)
             return ret < 0 ? ret : 0; // nothing earlier to try: start with what the file begins with
-        const AVRational timeBase = source_.Format().streams[videoStream_]->time_base;
-        const int64_t overshoot =
-            scan.KeyTime != AV_NOPTS_VALUE
-                ? av_rescale_q(scan.KeyTime, timeBase, AV_TIME_BASE_Q) - (mediaStart_ + target)
-                : 0;
+        const int64_t overshoot = keyTime != AV_NOPTS_VALUE ? keyTime - (mediaStart_ + target) : 0;
         backoff = std::max({backoff * 2, kFirstBackoff, backoff + overshoot});
     }
     return 0;
 }
 
-int TInputReader::TrySeek(int64_t at, int64_t target, TKeyScanResult& scan) {
+int TInputReader::TrySeek(int64_t at, int64_t target, int64_t& landedKeyTime) {
     pending_.clear();
-    const int ret = source_.SeekTo(mediaStart_ + at);
+    int ret = source_.SeekTo(mediaStart_ + at);
     if (ret < 0)
         return ret;
     // Containers with a coarse index (Matroska cues per cluster) land on an earlier key frame
-    // than needed: the scan restarts from every later key frame up to the target.
-    scan = ScanToKeyFrame(target);
-    return scan.Error == AVERROR_EOF ? 0 : scan.Error;
+    // than needed: read on and restart from every later key frame up to the target.
+    const int64_t limit = mediaStart_ + target;
+    int64_t pendingBytes = 0;
+    for (int count = 0; count < kMaxPacketsToKeyFrame; ++count) {
+        PacketPtr packet = MakePacket();
+        if (!packet)
+            return AVERROR(ENOMEM);
+        ret = ReadStamped(packet.get());
+        if (ret < 0)
+            return ret == AVERROR_EOF ? 0 : ret;
+        if (packet->stream_index != videoStream_) {
+            pending_.push_back(std::move(packet));
+            continue;
+        }
+        const bool key = IsKeyPicture(*source_.Format().streams[videoStream_], *packet);
+        const int64_t time = KeyTimeOf(*packet);
+        if (landedKeyTime == AV_NOPTS_VALUE && (!key || time == AV_NOPTS_VALUE))
+            continue; // undecodable without the pictures before it, or not placeable
+        if (key && (landedKeyTime == AV_NOPTS_VALUE ||
+                    (time != AV_NOPTS_VALUE && time <= limit && pending_.size() < kMaxPacketsAhead))) {
+            pending_.clear();
+            pendingBytes = 0;
+            landedKeyTime = time;
+        }
+        pendingBytes += packet->size;
+        pending_.push_back(std::move(packet));
+        if (landedKeyTime == AV_NOPTS_VALUE || landedKeyTime > limit || time == AV_NOPTS_VALUE ||
+            time > limit || pending_.size() >= kMaxPacketsAhead || pendingBytes >= kMaxBytesAhead)
+            return 0;
+    }
+    return 0;
 }
 
 int TInputReader::ScanFromStart(int64_t target) {
     // Keep the packets from the last key frame at or before the target; hand them out first.
-    const TKeyScanResult scan = ScanToKeyFrame(target);
-    return scan.Error == AVERROR_EOF ? 0 : scan.Error;
+    bool haveKey = false;
+    for (;;) {
+        PacketPtr packet = MakePacket();
+        if (!packet)
+            return AVERROR(ENOMEM);
+        const int ret = ReadStamped(packet.get());
+        if (ret == AVERROR_EOF)
+            return 0;
+        if (ret < 0)
+            return ret;
+        if (packet->stream_index == videoStream_) {
+            const int64_t time = KeyTimeOf(*packet);
+            const bool beyond = time != AV_NOPTS_VALUE && time > mediaStart_ + target;
+            if (IsKeyPicture(*source_.Format().streams[videoStream_], *packet) && !beyond) {
+                pending_.clear();
+                haveKey = true;
+            }
+            if (!haveKey)
+                continue;
+            pending_.push_back(std::move(packet));
+            if (beyond)
+                return 0;
+        } else if (haveKey || videoStream_ < 0) {
+            pending_.push_back(std::move(packet));
+        }
+    }
 }
 
 int TInputReader::Read(AVPacket* packet) {

@@ -7,7 +7,6 @@
 // Used by the task's worker thread only.
 #pragma once
 
-#include "KeyPicture.h"
 #include "PacketSource.h"
 
 #include <deque>
@@ -32,10 +31,9 @@ public:
 
 private:
     int ReadStamped(AVPacket* packet);
-    // Reads on and keeps the packets from the last key frame at or before `target` (µs from the media start).
-    TKeyScanResult ScanToKeyFrame(int64_t target);
+    int64_t KeyTimeOf(const AVPacket& packet) const; // µs on the source clock, or AV_NOPTS_VALUE
     // Seeks to `at`, then keeps the packets from the last key frame at or before `target`.
-    int TrySeek(int64_t at, int64_t target, TKeyScanResult& scan);
+    int TrySeek(int64_t at, int64_t target, int64_t& landedKeyTime);
     int ScanFromStart(int64_t target);
 
     TPacketSource& source_;

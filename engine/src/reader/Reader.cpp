@@ -22,6 +22,8 @@ namespace ff {
 namespace {
 
 constexpr int kBytesPerPixel = 4;
+// How far a seek reads on looking for its key frame: a long group of pictures, not the whole file.
+constexpr int kScanPackets = 3000;
 // How much a picture may cost before the video is taken for damaged: a stream whose pictures
 // never decode must not be read to its end on the window's thread.
 constexpr int kDecodePackets = 2000;
@@ -179,13 +181,13 @@ bool TDecoder::SeekKeyFrameAtOrBefore(int64_t timestamp) {
             return Fail(FFErrorText("Cannot seek in", ret, fileName_));
         if (ret >= 0) {
             switch (ScanToKeyPacket(timestamp)) {
-            case TKeyScan::AtOrBefore:
+            case TScan::AtOrBefore:
                 return true;
-            case TKeyScan::After:
+            case TScan::After:
                 if (last)
                     return true; // nothing earlier: the file's first key frame
                 break;
-            case TKeyScan::NoKey:
+            case TScan::NoKey:
                 pending_.clear();
                 if (av_seek_frame(format_.get(), codecStream_, timestamp, AVSEEK_FLAG_BACKWARD) < 0)
                     return Fail("Cannot seek in \"" + fileName_ + "\".");
@@ -206,7 +208,7 @@ bool TDecoder::SeekKeyFrameAtOrBefore(int64_t timestamp) {
 bool TDecoder::StartAtKeyPacket(int64_t target, int flags) {
     if (codecStream_ < 0)
         return true;
-    if (ScanToKeyPacket(std::numeric_limits<int64_t>::min()) == TKeyScan::NoKey) {
+    if (ScanToKeyPacket(std::numeric_limits<int64_t>::min()) == TScan::NoKey) {
         pending_.clear();
         const int stream = (flags & AVSEEK_FLAG_BYTE) ? -1 : codecStream_;
         if (av_seek_frame(format_.get(), stream, target, flags) < 0)
@@ -215,9 +217,41 @@ bool TDecoder::StartAtKeyPacket(int64_t target, int flags) {
     return true;
 }
 
-TKeyScan TDecoder::ScanToKeyPacket(int64_t limit) {
-    const auto read = [this](AVPacket* packet) { return av_read_frame(format_.get(), packet); };
-    return ScanToKeyPicture(read, *format_->streams[codecStream_], limit, false, pending_).Found;
+TDecoder::TScan TDecoder::ScanToKeyPacket(int64_t limit) {
+    pending_.clear();
+    bool atOrBefore = false;
+    bool ended = false;
+    for (int read = 0; read < kScanPackets; ++read) {
+        PacketPtr packet = MakePacket();
+        if (!packet || av_read_frame(format_.get(), packet.get()) < 0) {
+            ended = true;
+            break;
+        }
+        if (packet->stream_index != codecStream_)
+            continue;
+        const int64_t presentation = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        const int64_t decoding = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+        // A key frame without a time (raw streams) can only be a start after the limit.
+        if (IsKeyPicture(*format_->streams[codecStream_], *packet)) {
+            if (presentation != AV_NOPTS_VALUE && presentation <= limit) {
+                pending_.clear();
+                atOrBefore = true;
+            } else if (!atOrBefore) {
+                pending_.push_back(std::move(packet));
+                return TScan::After;
+            }
+        }
+        if (pending_.empty() && !atOrBefore)
+            continue; // the tail of a group of pictures whose key frame we did not see
+        pending_.push_back(std::move(packet));
+        // Any later key frame is decoded, and therefore shown, after this point.
+        if (atOrBefore && decoding != AV_NOPTS_VALUE && decoding > limit)
+            return TScan::AtOrBefore;
+    }
+    if (atOrBefore)
+        return TScan::AtOrBefore; // the end of the file or of the scan
+    // Ending without a key frame means the seek landed in the last group of pictures.
+    return pending_.empty() && !ended ? TScan::NoKey : TScan::After;
 }
 
 void TDecoder::FlushCodec() {

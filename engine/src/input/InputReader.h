@@ -35,6 +35,9 @@ private:
     // Seeks to `at`, then keeps the packets from the last key frame at or before `target`.
     int TrySeek(int64_t at, int64_t target, int64_t& landedKeyTime);
     int ScanFromStart(int64_t target);
+    // Pending from here: the key picture, then the other streams' packets from its decoding time
+    // or from `limit` (µs on the source clock), whichever is earlier.
+    void RestartAt(PacketPtr key, int64_t limit);
 
     TPacketSource& source_;
     int videoStream_;

@@ -53,11 +53,19 @@ int TInputReader::ReadStamped(AVPacket* packet) {
     // Pictures reordered by the codec (B-pictures) are shown at their display place (the
     // demuxer's guesses put them in decoding order); decoding times then run one picture behind
     // so that none comes after its showing.
-    const int64_t shown =
-        StampedInDisplayOrder(stream) ? MpegDisplayIndex(*packet, countedPackets_, gopStart_) : -1;
+    int64_t shown = -1;
+    int reorderDepth = 1;
+    if (StampedInDisplayOrder(stream)) {
+        shown = MpegDisplayIndex(*packet, countedPackets_, gopStart_);
+    } else if (stream.codecpar->codec_id == AV_CODEC_ID_H264 && stream.codecpar->video_delay > 0) {
+        if (!h264Order_)
+            h264Order_ = std::make_unique<TH264Order>();
+        shown = h264Order_->DisplayIndex(*packet, countedPackets_);
+        reorderDepth = stream.codecpar->video_delay;
+    }
     if (shown >= 0) {
         packet->pts = av_rescale_q(shown, frameDuration, stream.time_base);
-        packet->dts = av_rescale_q(countedPackets_ - 1, frameDuration, stream.time_base);
+        packet->dts = av_rescale_q(countedPackets_ - reorderDepth, frameDuration, stream.time_base);
         packet->duration = av_rescale_q(1, frameDuration, stream.time_base);
     } else if (packet->dts == AV_NOPTS_VALUE && packet->pts == AV_NOPTS_VALUE) {
         packet->dts = av_rescale_q(countedPackets_, frameDuration, stream.time_base);

@@ -85,7 +85,9 @@ int TEncodeStream::Handle(AVPacket* packet, std::string& error) {
     if (finished_)
         return 0;
     if (timeByCounting_ && nextTime_ == AV_NOPTS_VALUE)
-        nextTime_ = packet->dts != AV_NOPTS_VALUE ? packet->dts : 0; // the key frame the reader began with
+        nextTime_ = packet->pts != AV_NOPTS_VALUE   ? packet->pts // the key frame the reader began with
+                    : packet->dts != AV_NOPTS_VALUE ? packet->dts
+                                                    : 0;
     return Decode(packet, error);
 }
 

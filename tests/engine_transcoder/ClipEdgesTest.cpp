@@ -1,6 +1,6 @@
-// Where a clip's sound and pictures begin when the source is awkward: a transport stream that
-// starts inside a group of pictures (its first key picture comes 1.6 s in). Times are read from
-// the written files with libavformat.
+// Where a clip's sound and pictures begin and end when the source is awkward: a transport stream
+// that starts inside a group of pictures (its first key picture comes 1.6 s in), and a source
+// whose pictures are far apart. Times are read from the written files with libavformat.
 #include "MediaFixtures.h"
 #include "TranscoderMedia.h"
 
@@ -133,5 +133,27 @@ TEST_P(LateKeyPicture, SoundFromTheMarkAndPicturesInTime) {
 
 INSTANTIATE_TEST_SUITE_P(Outputs, LateKeyPicture, testing::ValuesIn(kLateKeyCases),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+// 30 s of pictures 0.44 s apart (every eleventh of 25 fps), stored in AVI with skipped frames.
+std::string SparseAvi() {
+    return MediaFixture(
+        "sparse_pictures.avi",
+        "-f lavfi -i \"nullsrc=s=160x120:r=25:d=30,geq=lum='16+3*mod(N\\,70)':cb=128:cr=128\" "
+        "-vf \"select=not(mod(n\\,11))\" -fps_mode vfr -c:v mpeg4 -q:v 3 -an");
+}
+
+class SparsePictures : public testing::TestWithParam<const char*> {};
+
+// Marked 4 s from 0.3 s: the source's pictures at 3.96 s and 4.40 s lie on both sides of the end,
+// so the last one is held until the clip's end.
+TEST_P(SparsePictures, ARecodedClipLastsItsMarkedLength) {
+    const std::string out = TempFolder("sparse") + "/clip." + GetParam();
+    const TJobResult job = RunJob(SparseAvi(), " -ss 0.3", out, " -t 4");
+    ASSERT_EQ(job.Error, "");
+    ASSERT_TRUE(job.Task.Completed) << job.Task.ErrorText;
+    EXPECT_NEAR(Seconds(Probe(out, "format")["duration"]), 4.0, 1.0 / kFps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, SparsePictures, testing::Values("mp4", "avi", "mkv"));
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace transcoder_test;
@@ -152,5 +153,33 @@ TEST_P(LipSync, ClicksSoundWithTheirPictures) {
 INSTANTIATE_TEST_SUITE_P(Formats, LipSync, testing::ValuesIn(kSyncCases), [](const auto& info) {
     return std::string(info.param.Format) + "_" + std::to_string(info.index);
 });
+
+// The click source in `container` with the sound compressed as such files carry it.
+std::string CompressedClickClip(const std::string& container, const std::string& soundCodec) {
+    return MediaFixture("clicks_" + soundCodec + "." + container,
+                        "-i " + Quoted(ClickClip(kFps)) + " -c:v copy -c:a " + soundCodec + " -ar 44100");
+}
+
+class LipSyncAviCopy : public testing::TestWithParam<std::pair<const char*, const char*>> {};
+
+// AVI plays each stream from its first packet: a copy must start the sound with the clip's first
+// picture (the key picture before the mark), as in the source. Within a sound packet.
+TEST_P(LipSyncAviCopy, KeepsTheSourcesSync) {
+    const std::string source = CompressedClickClip(GetParam().first, GetParam().second);
+    const double before = MedianOffset(source, kFps, 0);
+    const std::string out = TempFolder("lipsynccopy") + "/clip.avi";
+    const TJobResult job = RunJob(source, " -ss 1.3", out, " -c copy -t 3");
+    ASSERT_EQ(job.Error, "");
+    ASSERT_TRUE(job.Task.Completed) << job.Task.ErrorText;
+    const double offset = MedianOffset(out, kFps, kFps); // the key picture of 1 s opens the clip
+    // A copy starts on a whole sound packet (MP3: 26 ms), the one nearest to the first picture.
+    EXPECT_LE(std::abs(offset - before), 0.025)
+        << "sound " << offset * 1000 << " ms late, in the source " << before * 1000 << " ms";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, LipSyncAviCopy,
+                         testing::Values(std::make_pair("ts", "mp2"), std::make_pair("mkv", "libmp3lame"),
+                                         std::make_pair("flv", "libmp3lame")),
+                         [](const auto& info) { return std::string(info.param.first); });
 
 } // namespace

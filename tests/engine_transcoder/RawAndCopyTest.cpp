@@ -1,6 +1,6 @@
 // Stream copies into the containers that take them (their muxer decides, not only their list),
-// raw elementary streams without times copied with proper picture times, and open-GOP MPEG-2
-// re-encoded from the marked picture.
+// raw elementary streams without times (MPEG-2, H.264 with B-pictures) copied with proper picture
+// times, and open-GOP MPEG-2 re-encoded from the marked picture.
 #include "MediaFixtures.h"
 #include "TranscoderMedia.h"
 
@@ -19,6 +19,13 @@ std::string OpenGopM2v() {
                         "-c:v mpeg2video -q:v 3 -g 12 -bf 2 -sc_threshold 1000000000");
 }
 
+// 3 s of numbered pictures as raw H.264 with two B-pictures between the others.
+std::string BFramesH264() {
+    return MediaFixture("numbered_bframes.h264",
+                        "-f lavfi -i \"nullsrc=s=320x240:r=25:d=3,geq=lum='16+3*mod(N\\,70)':cb=128:cr=128\" "
+                        "-c:v libx264 -pix_fmt yuv420p -g 25 -x264-params bframes=2:b-adapt=0");
+}
+
 struct CopyCase {
     const char* Name;
     std::string (*Source)();
@@ -30,6 +37,9 @@ const CopyCase kCopies[] = {
     {"WmvIntoMov", [] { return NumberedClip("wmv"); }, "mov"},
     {"RawMpeg2IntoMkv", OpenGopM2v, "mkv"},
     {"RawMpeg2IntoMp4", OpenGopM2v, "mp4"},
+    {"RawH264IntoMkv", BFramesH264, "mkv"},
+    {"RawH264IntoFlv", BFramesH264, "flv"},
+    {"RawH264IntoMp4", BFramesH264, "mp4"},
 };
 
 void PrintTo(const CopyCase& row, std::ostream* os) {

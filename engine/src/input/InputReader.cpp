@@ -53,11 +53,19 @@ int TInputReader::ReadStamped(AVPacket* packet) {
     // Pictures reordered by the codec (B-pictures) are shown at their display place (the
     // demuxer's guesses put them in decoding order); decoding times then run one picture behind
     // so that none comes after its showing.
-    const int64_t shown =
-        StampedInDisplayOrder(stream) ? MpegDisplayIndex(*packet, countedPackets_, gopStart_) : -1;
+    int64_t shown = -1;
+    int reorderDepth = 1;
+    if (StampedInDisplayOrder(stream)) {
+        shown = MpegDisplayIndex(*packet, countedPackets_, gopStart_);
+    } else if (stream.codecpar->codec_id == AV_CODEC_ID_H264 && stream.codecpar->video_delay > 0) {
+        if (!h264Order_)
+            h264Order_ = std::make_unique<TH264Order>();
+        shown = h264Order_->DisplayIndex(*packet, countedPackets_);
+        reorderDepth = stream.codecpar->video_delay;
+    }
     if (shown >= 0) {
         packet->pts = av_rescale_q(shown, frameDuration, stream.time_base);
-        packet->dts = av_rescale_q(countedPackets_ - 1, frameDuration, stream.time_base);
+        packet->dts = av_rescale_q(countedPackets_ - reorderDepth, frameDuration, stream.time_base);
         packet->duration = av_rescale_q(1, frameDuration, stream.time_base);
     } else if (packet->dts == AV_NOPTS_VALUE && packet->pts == AV_NOPTS_VALUE) {
         packet->dts = av_rescale_q(countedPackets_, frameDuration, stream.time_base);
@@ -128,12 +136,13 @@ int TInputReader::TrySeek(int64_t at, int64_t target, int64_t& landedKeyTime) {
             continue; // undecodable without the pictures before it, or not placeable
         if (key && (landedKeyTime == AV_NOPTS_VALUE ||
                     (time != AV_NOPTS_VALUE && time <= limit && pending_.size() < kMaxPacketsAhead))) {
-            pending_.clear();
-            pendingBytes = 0;
+            pendingBytes = packet->size;
             landedKeyTime = time;
+            RestartAt(std::move(packet), limit);
+        } else {
+            pendingBytes += packet->size;
+            pending_.push_back(std::move(packet));
         }
-        pendingBytes += packet->size;
-        pending_.push_back(std::move(packet));
         if (landedKeyTime == AV_NOPTS_VALUE || landedKeyTime > limit || time == AV_NOPTS_VALUE ||
             time > limit || pending_.size() >= kMaxPacketsAhead || pendingBytes >= kMaxBytesAhead)
             return 0;
@@ -157,18 +166,39 @@ int TInputReader::ScanFromStart(int64_t target) {
             const int64_t time = KeyTimeOf(*packet);
             const bool beyond = time != AV_NOPTS_VALUE && time > mediaStart_ + target;
             if (IsKeyPicture(*source_.Format().streams[videoStream_], *packet) && !beyond) {
-                pending_.clear();
+                RestartAt(std::move(packet), mediaStart_ + target);
                 haveKey = true;
+                continue;
             }
             if (!haveKey)
                 continue;
             pending_.push_back(std::move(packet));
             if (beyond)
                 return 0;
-        } else if (haveKey || videoStream_ < 0) {
+        } else if (haveKey || videoStream_ < 0 || KeyTimeOf(*packet) >= mediaStart_ + target) {
             pending_.push_back(std::move(packet));
         }
     }
+}
+
+void TInputReader::RestartAt(PacketPtr key, int64_t limit) {
+    // Sound from the key picture's decoding on (stored before it or not) goes with the pictures;
+    // sound from the target on belongs to the clip even when the first key picture comes later.
+    // The key picture goes first, so the streams know where the pictures start.
+    const int64_t keyDts = key->dts != AV_NOPTS_VALUE ? key->dts : key->pts;
+    const int64_t from =
+        keyDts == AV_NOPTS_VALUE
+            ? limit
+            : std::min(limit, av_rescale_q(keyDts, source_.Format().streams[videoStream_]->time_base,
+                                           AV_TIME_BASE_Q));
+    std::deque<PacketPtr> kept;
+    kept.push_back(std::move(key));
+    for (PacketPtr& packet : pending_) {
+        const int64_t time = KeyTimeOf(*packet);
+        if (packet->stream_index != videoStream_ && time != AV_NOPTS_VALUE && time >= from)
+            kept.push_back(std::move(packet));
+    }
+    pending_.swap(kept);
 }
 
 int TInputReader::Read(AVPacket* packet) {

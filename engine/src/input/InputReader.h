@@ -3,13 +3,16 @@
 // without an index (MPEG-TS, MPEG-PS) may land inside a group of pictures or after the target;
 // the reader checks where it landed and seeks further back until it finds such a key frame.
 // Raw streams without time stamps are read from the start and stamped by counting pictures;
-// MPEG-1/2 pictures also get their display time from their GOP and temporal reference.
+// MPEG-1/2 pictures also get their display time from their GOP and temporal reference, reordered
+// H.264 pictures from their order count.
 // Used by the task's worker thread only.
 #pragma once
 
+#include "H264Order.h"
 #include "PacketSource.h"
 
 #include <deque>
+#include <memory>
 
 namespace ff {
 
@@ -35,6 +38,9 @@ private:
     // Seeks to `at`, then keeps the packets from the last key frame at or before `target`.
     int TrySeek(int64_t at, int64_t target, int64_t& landedKeyTime);
     int ScanFromStart(int64_t target);
+    // Pending from here: the key picture, then the other streams' packets from its decoding time
+    // or from `limit` (µs on the source clock), whichever is earlier.
+    void RestartAt(PacketPtr key, int64_t limit);
 
     TPacketSource& source_;
     int videoStream_;
@@ -42,6 +48,7 @@ private:
     int64_t mediaStart_ = 0;
     int64_t countedPackets_ = 0; // video packets read from a source without time stamps
     int64_t gopStart_ = -1;      // counted packets before the last MPEG GOP header
+    std::unique_ptr<TH264Order> h264Order_; // for raw H.264 with reordered pictures
     std::deque<PacketPtr> pending_;
 };
 

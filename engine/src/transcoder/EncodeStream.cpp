@@ -85,7 +85,9 @@ int TEncodeStream::Handle(AVPacket* packet, std::string& error) {
     if (finished_)
         return 0;
     if (timeByCounting_ && nextTime_ == AV_NOPTS_VALUE)
-        nextTime_ = packet->dts != AV_NOPTS_VALUE ? packet->dts : 0; // the key frame the reader began with
+        nextTime_ = packet->pts != AV_NOPTS_VALUE   ? packet->pts // the key frame the reader began with
+                    : packet->dts != AV_NOPTS_VALUE ? packet->dts
+                                                    : 0;
     return Decode(packet, error);
 }
 
@@ -160,8 +162,13 @@ int TEncodeStream::Place(AVFrame* frame, std::string& error) {
         return 0;
     const int64_t ts = frame->pts;
     const int64_t time = av_rescale_q(ts, input_.time_base, AV_TIME_BASE_Q);
-    if (time >= window_.End)
+    if (time >= window_.End) {
+        // The source goes on past the clip: its last picture stays until the clip's end, however
+        // far apart the source's pictures are.
+        if (isVideo_ && fed_)
+            closeAt_ = window_.Length();
         return EndStream(error);
+    }
 
     if (isVideo_) {
         if (time < window_.Start)

@@ -3,6 +3,7 @@
 #include "FFError.h"
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -152,6 +153,10 @@ int TOutputFile::Write(AVPacket* packet, std::string& error) {
     if (context_->pb)
         bytesWritten_.store(avio_tell(context_->pb));
     return 0;
+}
+
+bool TOutputFile::PlaysStreamsFromFirstPacket() const {
+    return std::strcmp(context_->oformat->name, "avi") == 0;
 }
 
 int TOutputFile::Finish(std::string& error) {

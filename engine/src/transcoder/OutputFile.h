@@ -27,6 +27,13 @@ public:
     int Write(AVPacket* packet, std::string& error);
     int Finish(std::string& error); // trailer; the file is complete after it
     int64_t BytesWritten() const { return bytesWritten_.load(); }
+    // AVI plays every stream from its first packet, whatever that packet's time: a stream that
+    // starts late has its start filled, one that starts early is trimmed to the others.
+    bool PlaysStreamsFromFirstPacket() const;
+    // Output time (µs) where the pictures begin: the first picture's decoding time; AV_NOPTS_VALUE
+    // before it is written.
+    int64_t PictureStart() const { return pictureStart_; }
+    void SetPictureStart(int64_t time) { pictureStart_ = time; }
     ~TOutputFile();
 
 private:
@@ -35,6 +42,7 @@ private:
     bool intoMemory_ = false;
     int fd_ = -1;
     bool headerWritten_ = false;
+    int64_t pictureStart_ = AV_NOPTS_VALUE;
     std::atomic<int64_t> bytesWritten_{0};
 };
 

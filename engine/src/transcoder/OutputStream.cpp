@@ -1,5 +1,7 @@
 #include "OutputStream.h"
 
+#include "FFError.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -8,6 +10,11 @@ namespace ff {
 int TStreamWriter::Write(AVPacket* packet, AVRational from, AVStream& to, bool isVideo, std::string& error) {
     av_packet_rescale_ts(packet, from, to.time_base);
     packet->stream_index = to.index;
+    if (isVideo && !picturesOpened_) {
+        const int ret = OpenPictures(*packet, to, error);
+        if (ret < 0)
+            return ret;
+    }
     // Muxers need increasing decoding times; sources with gaps in their stamps get nudged forward.
     if (packet->dts != AV_NOPTS_VALUE && lastDts_ != AV_NOPTS_VALUE) {
         const int64_t least = lastDts_ + ((file_.Context()->oformat->flags & AVFMT_TS_NONSTRICT) ? 0 : 1);
@@ -45,6 +52,42 @@ int TStreamWriter::Write(AVPacket* packet, AVRational from, AVStream& to, bool i
     if (isVideo)
         progress_.Frames.fetch_add(1);
     progress_.Bytes.store(file_.BytesWritten());
+    return 0;
+}
+
+int TStreamWriter::OpenPictures(const AVPacket& first, AVStream& to, std::string& error) {
+    picturesOpened_ = true;
+    // A file that places packets one after another shows its first picture in the slot of its
+    // decoding time, reordered pictures that many slots later; without a decoding time the
+    // muxer counts the reorder delay back from the showing time.
+    int64_t slot = first.dts;
+    if (slot == AV_NOPTS_VALUE && first.pts != AV_NOPTS_VALUE) {
+        const AVRational rate = to.avg_frame_rate;
+        slot = first.pts - (rate.num > 0 && rate.den > 0
+                                ? av_rescale_q(to.codecpar->video_delay, av_inv_q(rate), to.time_base)
+                                : 0);
+    }
+    if (slot == AV_NOPTS_VALUE)
+        return 0;
+    file_.SetPictureStart(av_rescale_q(slot, to.time_base, AV_TIME_BASE_Q));
+    if (!file_.PlaysStreamsFromFirstPacket())
+        return 0;
+    // Pictures that start after the clip (the first key picture comes late): empty frames fill
+    // the slots before them, so they keep their time.
+    PacketPtr empty = MakePacket();
+    if (!empty) {
+        error = FFErrorText("Cannot fill the start of the pictures", AVERROR(ENOMEM));
+        return AVERROR(ENOMEM);
+    }
+    for (int64_t at = 0; at < slot; ++at) {
+        empty->stream_index = to.index;
+        empty->pts = at;
+        empty->dts = at;
+        lastDts_ = at;
+        const int ret = file_.Write(empty.get(), error);
+        if (ret < 0)
+            return ret;
+    }
     return 0;
 }
 

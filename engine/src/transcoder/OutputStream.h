@@ -43,11 +43,14 @@ public:
     int64_t LastEnd() const { return lastEnd_; } // µs of output muxed so far
 
 private:
+    int OpenPictures(const AVPacket& first, AVStream& to, std::string& error);
+
     TOutputFile& file_;
     TTaskProgress& progress_;
     int64_t shownPackets_ = 0;
     int64_t lastEnd_ = 0;
     int64_t lastDts_ = AV_NOPTS_VALUE; // in the output stream's time base
+    bool picturesOpened_ = false;
 };
 
 class TOutputStream {

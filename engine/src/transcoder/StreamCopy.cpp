@@ -53,6 +53,7 @@ TStreamCopy::TStreamCopy(const AVStream& input, const TTimeWindow& window, TStre
 bool TStreamCopy::Setup(TOutputFile& file, std::string& error) {
     const AVOutputFormat& format = *file.Context()->oformat;
     const AVCodecParameters& par = *input_.codecpar;
+    file_ = &file;
     output_ = file.AddStream(error);
     if (!output_)
         return false;
@@ -119,6 +120,8 @@ int TStreamCopy::Handle(AVPacket* packet, std::string& error) {
     }
     if (isVideo_ && !started_ && !(packet->flags & AV_PKT_FLAG_KEY))
         return 0;
+    if (!isVideo_ && !started_ && HeardEarly(*packet))
+        return 0;
     started_ = true;
     if (!bsf_)
         return Pass(packet, error);
@@ -133,6 +136,18 @@ int TStreamCopy::Handle(AVPacket* packet, std::string& error) {
     if (error.empty())
         error = FFErrorText("Cannot convert the copied stream", ret, {}, input_.index);
     return ret;
+}
+
+bool TStreamCopy::HeardEarly(const AVPacket& packet) const {
+    if (!file_->PlaysStreamsFromFirstPacket() || packet.pts == AV_NOPTS_VALUE)
+        return false;
+    // Such a file starts with the clip's first picture, or at the clip's start when the pictures
+    // come later; sound before that would be heard early. The packet nearest to it opens the sound.
+    const int64_t pictureStart = file_->PictureStart();
+    const int64_t start = pictureStart == AV_NOPTS_VALUE ? 0 : std::min<int64_t>(pictureStart, 0);
+    const int64_t time = av_rescale_q(packet.pts, input_.time_base, AV_TIME_BASE_Q) - window_.Start;
+    const int64_t halfDuration = av_rescale_q(packet.duration, input_.time_base, AV_TIME_BASE_Q) / 2;
+    return time + halfDuration < start;
 }
 
 void TStreamCopy::FillTimes(AVPacket& packet) {

@@ -26,9 +26,12 @@ public:
 private:
     int Pass(AVPacket* packet, std::string& error); // shifts to output time and writes
     void FillTimes(AVPacket& packet);
+    // Sound that would open the file before its pictures' time where the file cannot say so.
+    bool HeardEarly(const AVPacket& packet) const;
 
     const AVStream& input_;
     TTimeWindow window_;
+    TOutputFile* file_ = nullptr;
     AVStream* output_ = nullptr;
     BsfPtr bsf_;
     bool started_ = false;

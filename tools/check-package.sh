@@ -27,7 +27,7 @@ trap 'rm -rf "$stage"' EXIT
 DESTDIR=$stage/root cmake --install $build >/dev/null
 root=$stage/root/usr
 for f in bin/orvia-cutter-joiner lib/orvia-cutter-joiner/OrviaCutterJoiner \
-         lib/orvia-cutter-joiner/LibAV/libOrviaEngine.so lib/orvia-cutter-joiner/Languages/Lug.idx \
+         lib/orvia-cutter-joiner/LibAV/libOrviaEngine.so lib/orvia-cutter-joiner/LibAV/orvia-encode-worker lib/orvia-cutter-joiner/Languages/Lug.idx \
          lib/orvia-cutter-joiner/Help/index.html share/applications/io.orvia.CutterJoiner.desktop \
          share/metainfo/io.orvia.CutterJoiner.metainfo.xml \
          share/icons/hicolor/scalable/apps/io.orvia.CutterJoiner.svg \

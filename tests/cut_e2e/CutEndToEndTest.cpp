@@ -25,6 +25,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -312,6 +313,28 @@ TEST_F(CutEndToEnd, CutOffSourceFailsAndKeepsWhatItWrote) {
     ASSERT_TRUE(QFile::exists(clip));
     EXPECT_GT(VideoFrames(clip), 10);
     EXPECT_LT(Duration(clip), 4.0);
+}
+
+// A codec library that aborts in the middle of the first clip takes only that clip: the window
+// counts one error, the second clip is written whole, and the program goes on.
+TEST_F(CutEndToEnd, AnEncodingProcessThatAbortsCostsOnlyItsClip) {
+    struct TFault { // the worker's test switch, for the workers this test starts
+        TFault() { setenv("ORVIA_WORKER_TEST_FAULT", "abort:0", 1); }
+        ~TFault() { unsetenv("ORVIA_WORKER_TEST_FAULT"); }
+    } fault;
+    OpenSource();
+    MarkClips();
+    format = "MP4 - MP4 Video";
+    window->BtnCutClick();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window->BtnTaskCancel->Tag() == 1; }, 120000));
+    EXPECT_EQ(window->LabelOutPut->text(), "Task has been completed (1 Error)");
+    const QString second = Out("trip_clip002.mp4");
+    ASSERT_TRUE(QFile::exists(second));
+    EXPECT_NEAR(VideoFrames(second), (kClips[1].End - kClips[1].Start) / 1e6 * kFps, 1);
+    EXPECT_EQ(FirstPictureLevel(second), LevelOf(kClips[1].Start));
+    window->BtnTaskCancel->click();
+    EXPECT_TRUE(window->PanelProcess->isHidden());
+    EXPECT_TRUE(window->BtnCut->isEnabled());
 }
 
 // Byte offsets of the video packets of `file` in file order, and which of them are key pictures.

@@ -135,7 +135,7 @@ TEST(ReadError, EndsTheInputThereAndWritesWhatWasRead) {
     for (const char* options : {" -c:v libx264 -c:a aac", " -c copy"}) {
         SCOPED_TRACE(options);
         const std::string out = folder + "/clip" + std::to_string(options[4] == 'v') + ".mkv";
-        const TJobResult job = RunJob(NumberedClip("mp4"), " -f fails_at_1_5s", out, options);
+        const TJobResult job = RunJobInThisProcess(NumberedClip("mp4"), " -f fails_at_1_5s", out, options);
         ASSERT_EQ(job.Error, "");
         // The whole file was asked for: what came before the error is the clip, complete.
         EXPECT_TRUE(job.Task.Completed);
@@ -150,7 +150,8 @@ TEST(ReadError, EndsTheInputThereAndWritesWhatWasRead) {
     }
     // A clip asked to run past the error is short: it fails, says so, and keeps what it has.
     const std::string out = folder + "/short.mp4";
-    const TJobResult job = RunJob(NumberedClip("mp4"), " -f fails_at_1_5s", out, " -c:v libx264 -t 2.5");
+    const TJobResult job =
+        RunJobInThisProcess(NumberedClip("mp4"), " -f fails_at_1_5s", out, " -c:v libx264 -t 2.5");
     ASSERT_EQ(job.Error, "");
     EXPECT_TRUE(job.Task.Failed);
     EXPECT_NE(job.Task.ErrorText.find("Input/output error; the source ends at "), std::string::npos)

@@ -2,8 +2,8 @@
 // the running task within a second and reports every unfinished one, and many start/stop cycles.
 #include "MediaFixtures.h"
 #include "TranscoderMedia.h"
-#include "engine/src/base/EventGate.h"
 #include "engine/src/ComponentMakers.h"
+#include "engine/src/base/EventGate.h"
 #include "tests/common/QueueDispatcher.h"
 
 #include <filesystem>
@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <thread>
+#include <unistd.h>
 
 using namespace transcoder_test;
 using namespace std::chrono_literals;
@@ -212,17 +213,41 @@ TEST(RunControl, EventsRunWhereTheDispatcherRunsThemAndNotAfterTheComponentIsGon
     EXPECT_EQ(recorder.Order(), before);
 }
 
-// The nice values of this process's threads, from /proc.
-std::vector<int> ThreadNiceValues() {
+// The fields of /proc/<pid>/stat (or of a thread's) after the command name: [0] is the state.
+std::vector<std::string> StatFields(const fs::path& stat) {
+    std::ifstream file(stat);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::vector<std::string> fields;
+    if (text.rfind(')') == std::string::npos)
+        return fields;
+    std::istringstream rest(text.substr(text.rfind(')') + 2));
+    for (std::string field; rest >> field;)
+        fields.push_back(field);
+    return fields;
+}
+
+// The nice values of the threads of a process, from /proc.
+std::vector<int> ThreadNiceValues(const fs::path& process) {
     std::vector<int> values;
-    for (const auto& entry : fs::directory_iterator("/proc/self/task")) {
-        std::ifstream stat(entry.path() / "stat");
-        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-        std::istringstream fields(text.substr(text.rfind(')') + 2));
-        std::string field;
-        for (int i = 3; i <= 19 && fields >> field; ++i)
-            if (i == 19)
-                values.push_back(std::stoi(field));
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(process / "task", ec))
+        if (const auto fields = StatFields(entry.path() / "stat"); fields.size() > 16)
+            values.push_back(std::stoi(fields[16]));
+    return values;
+}
+
+// The nice values of the threads of this process and of the processes it started.
+std::vector<int> JobThreadNiceValues() {
+    std::vector<int> values = ThreadNiceValues("/proc/self");
+    const std::string self = std::to_string(getpid());
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue; // not a process
+        const auto fields = StatFields(entry.path() / "stat");
+        if (fields.size() > 1 && fields[1] == self)
+            for (int nice : ThreadNiceValues(entry.path()))
+                values.push_back(nice);
     }
     return values;
 }
@@ -234,7 +259,7 @@ TEST(RunControl, ThreadPriorityLowersTheWorkers) {
     encoder->SetThreadPriority(ff::TThreadPriority::tpIdle);
     ASSERT_TRUE(encoder->StartTask(1));
     ASSERT_TRUE(recorder.WaitForProgress(1));
-    const std::vector<int> nice = ThreadNiceValues();
+    const std::vector<int> nice = JobThreadNiceValues();
     encoder->Stop(true);
     EXPECT_NE(std::find(nice.begin(), nice.end(), 19), nice.end());
     EXPECT_NE(std::find(nice.begin(), nice.end(), 0), nice.end()); // the test's own thread

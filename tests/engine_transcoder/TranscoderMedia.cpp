@@ -2,6 +2,8 @@
 
 #include "MediaFixtures.h"
 #include "engine/src/ComponentMakers.h"
+#include "engine/src/transcoder/LocalJob.h"
+#include "engine/src/transcoder/TranscodeTask.h"
 
 #include <algorithm>
 #include <cmath>
@@ -196,6 +198,26 @@ TJobResult RunJob(const std::string& input, const std::string& inputOptions, con
         throw std::runtime_error("the transcoder did not end: " + input);
     for (const auto& info : recorder.Terminations())
         if (info.TaskIndex == task)
+            result.Task = info;
+    return result;
+}
+
+TJobResult RunJobInThisProcess(const std::string& input, const std::string& inputOptions,
+                               const std::string& output, const std::string& outputOptions) {
+    TJobResult result;
+    auto task = std::make_shared<ff::TTranscodeTask>(input, ff::TInputOptions{input, inputOptions});
+    if (!task->OpenInput(result.Error) || !task->SetOutput(output, {output, outputOptions}, result.Error))
+        return result;
+    TRecorder recorder;
+    ff::TEventGate gate; // no dispatcher: events reach the recorder on the job's threads
+    ff::TLocalJob job(gate, &recorder, ff::TThreadPriority::tpNormal);
+    if (!job.Start({task}, false, result.Error))
+        return result;
+    if (!recorder.WaitForEnd())
+        throw std::runtime_error("the task did not end: " + input);
+    job.Stop(true);
+    for (const auto& info : recorder.Terminations())
+        if (info.TaskIndex == 0)
             result.Task = info;
     return result;
 }

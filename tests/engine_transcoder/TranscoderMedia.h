@@ -73,5 +73,9 @@ struct TJobResult {
 // AddTask + SetOutput + StartTask(1) on a fresh transcoder, waiting for the end of all.
 TJobResult RunJob(const std::string& input, const std::string& inputOptions, const std::string& output,
                   const std::string& outputOptions);
+// The same task run on a thread of this process, as a worker runs it: for inputs of formats only
+// this process knows.
+TJobResult RunJobInThisProcess(const std::string& input, const std::string& inputOptions,
+                               const std::string& output, const std::string& outputOptions);
 
 } // namespace transcoder_test

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 
 namespace ff {
@@ -29,16 +30,21 @@ public:
     }
     // Blocks while paused, until resumed or `abort` is set (followed by Wake()).
     void WaitWhilePaused(const std::atomic<bool>& abort) {
+        passes_.fetch_add(1, std::memory_order_relaxed);
         if (!paused_.load())
             return;
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return !paused_.load() || abort.load(); });
     }
 
+    // How often the worker came by: it grows while the work goes on.
+    uint64_t Passes() const { return passes_.load(std::memory_order_relaxed); }
+
 private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::atomic<bool> paused_{false};
+    std::atomic<uint64_t> passes_{0};
 };
 
 } // namespace ff

@@ -35,6 +35,8 @@ public:
     // What the source has to say about its reading, for the task's end: why it failed, naming
     // the file, or which parts it could not read. Empty when it read everything.
     virtual std::string Notes() const { return {}; }
+    // A task reads the source from now on, here or in another process on its behalf.
+    virtual void StartReading() {}
     // The task is done with the source (it ran to its end, failed or was stopped).
     virtual void EndReading() {}
 };

@@ -54,12 +54,15 @@ std::shared_ptr<TJoinerState> FindJoiner(const std::string& name, std::string& e
     return state;
 }
 
-bool JoinRecordOf(const std::string& name, TJoinRecord& record, std::string& error) {
+bool JoinRecordOf(const std::string& name, TJoinRecord& record, std::string& error,
+                  std::vector<TJoinFacts>* facts) {
     auto state = FindJoiner(name, error);
     if (!state)
         return false;
     std::lock_guard lock(state->Lock);
     record = state->Record;
+    if (facts)
+        *facts = state->Facts;
     return true;
 }
 

@@ -31,8 +31,9 @@ uint64_t RegisterJoiner(std::shared_ptr<TJoinerState> state);
 void UnregisterJoiner(uint64_t id);
 // The live joiner named by the decimal text `name`; null with "No such joiner" otherwise.
 std::shared_ptr<TJoinerState> FindJoiner(const std::string& name, std::string& error);
-// A copy of a live joiner's record, for rebuilding its reader elsewhere.
-bool JoinRecordOf(const std::string& name, TJoinRecord& record, std::string& error);
+// A copy of a live joiner's record and of its files' facts, for rebuilding its reader elsewhere.
+bool JoinRecordOf(const std::string& name, TJoinRecord& record, std::string& error,
+                  std::vector<TJoinFacts>* facts = nullptr);
 
 // A source's hold on its joiner: locks it from creation to destruction; ClearFiles waits while it
 // reads (between StartReading and EndReading).

@@ -69,6 +69,10 @@ public:
         std::lock_guard lock(lock_);
         return notes_;
     }
+    void StartReading() override {
+        if (claim_)
+            claim_->StartReading();
+    }
     void EndReading() override;
 
 private:
@@ -143,8 +147,7 @@ bool TJoinSource::Describe(std::string& error) {
 int TJoinSource::ReadPacket(AVPacket* packet) {
     if (!started_) {
         started_ = true;
-        if (claim_)
-            claim_->StartReading();
+        StartReading();
         try {
             thread_ = std::thread(&TJoinSource::Decode, this);
         } catch (const std::system_error& e) {
@@ -298,6 +301,15 @@ std::unique_ptr<TPacketSource> OpenJoinRecord(const TJoinRecord& record, const s
     for (size_t i = 0; i < record.Files.size(); ++i)
         if (!ReadJoinFacts(record.Files[i], abort, facts[i], error))
             return nullptr;
+    return MakeJoinSource(record, std::move(facts), nullptr, abort, error);
+}
+
+std::unique_ptr<TPacketSource> OpenJoinRecord(const TJoinRecord& record, std::vector<TJoinFacts> facts,
+                                              const std::atomic<bool>* abort, std::string& error) {
+    if (facts.size() != record.Files.size()) {
+        error = "The join's facts do not match its files";
+        return nullptr;
+    }
     return MakeJoinSource(record, std::move(facts), nullptr, abort, error);
 }
 

@@ -18,5 +18,9 @@ void RegisterJoinInput();
 // A reader of the join `record`, its files' facts read again (for a process that got the record).
 std::unique_ptr<TPacketSource> OpenJoinRecord(const TJoinRecord& record, const std::atomic<bool>* abort,
                                               std::string& error);
+// The same with the facts the joiner read as the files were added, one per file: the join is laid
+// out as the joiner showed it, and a file that changed since is told of as it is read.
+std::unique_ptr<TPacketSource> OpenJoinRecord(const TJoinRecord& record, std::vector<TJoinFacts> facts,
+                                              const std::atomic<bool>* abort, std::string& error);
 
 } // namespace ff

@@ -5,6 +5,7 @@
 #include "LogCapture.h"
 #include "PictureLimits.h"
 #include "PictureTurn.h"
+#include "SampleRange.h"
 
 #include <algorithm>
 
@@ -201,6 +202,10 @@ int TEncodeStream::Place(AVFrame* frame, std::string& error) {
             window_.Open() ? INT64_MAX : av_rescale_q(window_.Length(), AV_TIME_BASE_Q, sampleTime);
         closeAt_ = std::min(offset + frame->nb_samples, length);
         frame->pts = offset;
+        if (const int ret = KeepSamplesInRange(*frame); ret < 0) {
+            error = FFErrorText("Cannot mend the decoded sound", ret, {}, input_.index);
+            return ret;
+        }
     }
 
     if (!filter_.Built()) {

@@ -40,6 +40,21 @@ bool TNewFile::Create(const std::string& fileName, std::string& error) {
     return true;
 }
 
+bool TNewFile::Adopt(const std::string& fileName, int fd, std::string& error) {
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (fd >= 0)
+            ::close(fd);
+        error = "The output file \"" + fileName + "\" was not handed over";
+        return false;
+    }
+    name_ = fileName;
+    fd_ = fd;
+    device_ = info.st_dev;
+    inode_ = info.st_ino;
+    return true;
+}
+
 void TNewFile::Remove() {
     if (fd_ < 0)
         return;

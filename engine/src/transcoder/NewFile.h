@@ -17,6 +17,9 @@ public:
 
     // Creates `fileName` as a new empty file. False with the reason (exists, missing or read-only folder).
     bool Create(const std::string& fileName, std::string& error);
+    // Takes `fd`, the descriptor another process got from Create(fileName); false with the reason
+    // when it is no regular file.
+    bool Adopt(const std::string& fileName, int fd, std::string& error);
     int Descriptor() const { return fd_; }
     // Removes the file, but only while its name still leads to the file we created; then closes it.
     void Remove();

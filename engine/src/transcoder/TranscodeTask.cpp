@@ -113,8 +113,8 @@ bool TTranscodeTask::PlanStream(AVMediaType type, const std::string& codecName, 
     return true;
 }
 
-bool TTranscodeTask::SetOutput(const std::string& fileName, const TOutputOptions& options,
-                               std::string& error) {
+bool TTranscodeTask::PlanOutput(const std::string& fileName, const TOutputOptions& options,
+                                std::string& error) {
     if (hasOutput_) {
         error = "The task has its output already";
         return false;
@@ -149,9 +149,16 @@ bool TTranscodeTask::SetOutput(const std::string& fileName, const TOutputOptions
     if (settings.StartTime > 0)
         window_.DropBefore = window_.Start;
 
-    // Let encoders and muxer refuse now, then make the file.
     outputOptions_ = options;
     outputOptions_.FileName = fileName;
+    return true;
+}
+
+bool TTranscodeTask::SetOutput(const std::string& fileName, const TOutputOptions& options,
+                               std::string& error) {
+    if (!PlanOutput(fileName, options, error))
+        return false;
+    // Let encoders and muxer refuse now, then make the file.
     TTaskProgress unused;
     TOutputFile trial;
     std::vector<std::unique_ptr<TOutputStream>> streams;
@@ -161,6 +168,33 @@ bool TTranscodeTask::SetOutput(const std::string& fileName, const TOutputOptions
         return false;
     hasOutput_ = true;
     return true;
+}
+
+bool TTranscodeTask::AdoptOutput(const std::string& fileName, const TOutputOptions& options, int fd,
+                                 std::string& error) {
+    if (!outputFile_.Adopt(fileName, fd, error))
+        return false;
+    if (!PlanOutput(fileName, options, error)) {
+        outputFile_.Remove();
+        return false;
+    }
+    hasOutput_ = true;
+    return true;
+}
+
+void TTranscodeTask::HandedOver() {
+    ran_ = true;
+    source_->StartReading();
+}
+
+void TTranscodeTask::HandedBack() {
+    source_->EndReading();
+}
+
+void TTranscodeTask::Abandoned() {
+    ran_ = true;
+    HandedBack();
+    outputFile_.Remove();
 }
 
 bool TTranscodeTask::Build(TOutputFile& file, int fd, TTaskProgress& progress,

@@ -30,6 +30,13 @@ public:
 
     bool OpenInput(std::string& error); // GUI thread, once
     bool SetOutput(const std::string& fileName, const TOutputOptions& options, std::string& error);
+    // In the process that runs a task another process set up: `fd` is the output file that
+    // process made (taken, also on failure).
+    bool AdoptOutput(const std::string& fileName, const TOutputOptions& options, int fd, std::string& error);
+    int OutputDescriptor() const { return outputFile_.Descriptor(); }
+    const std::string& InputName() const { return inputName_; }
+    const TInputOptions& InputOptions() const { return inputOptions_; }
+    bool ReadsJoiner() const { return input_.Format == "ffjoin"; }
     bool HasOutput() const { return hasOutput_; }
     const TOutputOptions& OutputOptions() const { return outputOptions_; }
     int64_t TotalTime() const; // µs the task will write, 0 when no length is given
@@ -41,6 +48,13 @@ public:
     void ResetAbort() { abort_.store(false); }
     // Worker thread: the job was stopped before this task's turn; it will not run.
     void Skip();
+    // Runs in another process, which keeps or removes the output as its run ends; the input
+    // counts as read until HandedBack().
+    void HandedOver();
+    void HandedBack();
+    // That process ended during the task without saying how it went: the output goes, as a
+    // failed task's does.
+    void Abandoned();
 
 private:
     struct TStreamPlan {
@@ -48,6 +62,8 @@ private:
         bool Copy = false;
         TEncodeParams Params; // when not copied
     };
+    // Parses and plans the output; nothing is built or made.
+    bool PlanOutput(const std::string& fileName, const TOutputOptions& options, std::string& error);
     bool PlanStream(AVMediaType type, const std::string& codecName, std::string& error);
     // fd: the output file's, -1 for the trial build into memory.
     bool Build(TOutputFile& file, int fd, TTaskProgress& progress,

@@ -1,6 +1,4 @@
-#include "Transcoder.h"
-
-#include "ComponentMakers.h"
+#include "LocalJob.h"
 
 #include <chrono>
 #include <cmath>
@@ -34,112 +32,51 @@ int NiceValue(TThreadPriority priority) {
 
 } // namespace
 
-TEncoder::TEncoder(IFFEncoderEvents* events) : events_(events) {}
-
-TEncoder::~TEncoder() {
-    gate_.Close();
-    Stop(true);
+void JoinJobThread(std::thread& thread) {
+    if (!thread.joinable())
+        return;
+    if (thread.get_id() == std::this_thread::get_id())
+        thread.detach();
+    else
+        thread.join();
 }
 
-bool TEncoder::Refuse(const std::string& text) {
-    lastError_ = text;
-    return false;
-}
+TLocalJob::TLocalJob(const TEventGate& gate, IFFEncoderEvents* events, TThreadPriority priority)
+    : gate_(gate), events_(events), priority_(static_cast<int>(priority)) {}
 
-int TEncoder::RefuseIndex(const std::string& text) {
-    lastError_ = text;
-    return -1;
-}
-
-int TEncoder::AddTask(const std::string& fileName, const TInputOptions& options) {
-    if (running_.load())
-        return RefuseIndex("Tasks cannot be added while the transcoder runs");
-    TInputOptions record = options;
-    if (record.FileName.empty())
-        record.FileName = fileName;
-    auto task = std::make_shared<TTranscodeTask>(fileName, record);
-    std::string error;
-    if (!task->OpenInput(error))
-        return RefuseIndex(error);
-    tasks_.push_back(std::move(task));
-    return TasksCount() - 1;
-}
-
-int TEncoder::SetOutput(int taskIndex, const std::string& fileName, const TOutputOptions& options) {
-    if (running_.load())
-        return RefuseIndex("An output cannot be set while the transcoder runs");
-    if (!ValidIndex(taskIndex))
-        return RefuseIndex("There is no task " + std::to_string(taskIndex));
-    std::string error;
-    if (!tasks_[taskIndex]->SetOutput(fileName, options, error))
-        return RefuseIndex(error);
-    return 0;
-}
-
-bool TEncoder::RemoveTask(int taskIndex) {
-    if (running_.load())
-        return Refuse("Tasks cannot be removed while the transcoder runs");
-    if (!ValidIndex(taskIndex))
-        return Refuse("There is no task " + std::to_string(taskIndex));
-    tasks_.erase(tasks_.begin() + taskIndex);
+bool TLocalJob::Start(TTaskList tasks, bool paused, std::string& error) {
+    stopping_.store(false);
+    if (paused)
+        pause_.Pause();
+    running_.store(true);
+    try {
+        worker_ = std::thread(&TLocalJob::RunTasks, this, std::move(tasks));
+    } catch (const std::system_error& e) {
+        running_.store(false);
+        error = std::string("Cannot start the transcoder: ") + e.what();
+        return false;
+    }
     return true;
 }
 
-void TEncoder::ClearTasks() {
-    if (running_.load())
-        Stop(true);
-    tasks_.clear();
-}
-
-TOutputOptions TEncoder::GetOutputOptions(int taskIndex, int outputIndex) {
-    if (!ValidIndex(taskIndex) || outputIndex != 0)
-        return {};
-    return tasks_[taskIndex]->OutputOptions();
-}
-
-void TEncoder::SetThreadPriority(TThreadPriority priority) {
+void TLocalJob::SetPriority(TThreadPriority priority) {
     priority_.store(static_cast<int>(priority));
     ApplyPriority();
 }
 
-void TEncoder::ApplyPriority() {
+void TLocalJob::ApplyPriority() {
     // Lowering always works; raising needs privileges and is then left as it is.
     if (const int tid = workerTid_.load())
         setpriority(PRIO_PROCESS, static_cast<id_t>(tid),
                     NiceValue(static_cast<TThreadPriority>(priority_.load())));
 }
 
-bool TEncoder::StartTask(int /*concurrent: tasks always run one at a time*/) {
-    if (running_.load())
-        return Refuse("The transcoder is running already");
-    if (tasks_.empty())
-        return Refuse("There is no task to start");
-    for (int i = 0; i < TasksCount(); ++i)
-        if (!tasks_[i]->HasOutput())
-            return Refuse("Task " + std::to_string(i) + " has no output");
-    JoinWorker();
-    stopping_.store(false);
-    pause_.Resume();
-    running_.store(true);
-    try {
-        worker_ = std::thread(&TEncoder::RunTasks, this, tasks_);
-    } catch (const std::system_error& e) {
-        running_.store(false);
-        return Refuse(std::string("Cannot start the transcoder: ") + e.what());
-    }
-    return true;
-}
-
-void TEncoder::Pause() {
+void TLocalJob::Pause() {
     if (running_.load())
         pause_.Pause();
 }
 
-void TEncoder::Resume() {
-    pause_.Resume();
-}
-
-void TEncoder::Stop(bool wait) {
+void TLocalJob::Stop(bool wait) {
     stopping_.store(true);
     {
         std::lock_guard lock(currentLock_);
@@ -148,31 +85,20 @@ void TEncoder::Stop(bool wait) {
     }
     pause_.Wake();
     if (wait)
-        JoinWorker();
+        JoinJobThread(worker_);
 }
 
-void TEncoder::JoinWorker() {
-    if (!worker_.joinable())
-        return;
-    if (worker_.get_id() == std::this_thread::get_id())
-        worker_.detach(); // called from an event handler on the worker itself: it ends on its own
-    else
-        worker_.join();
+uint64_t TLocalJob::WorkDone() const {
+    return pause_.Passes() + static_cast<uint64_t>(progress_.Frames.load() + progress_.Bytes.load());
 }
 
-IFFDecoder& TEncoder::Decoder() {
-    if (!decoder_)
-        decoder_ = MakeDecoder();
-    return *decoder_;
-}
-
-void TEncoder::PostTerminate(const TTerminateInfo& info) {
+void TLocalJob::PostTerminate(const TTerminateInfo& info) {
     IFFEncoderEvents* events = events_;
     if (events)
         gate_.Post([events, info] { events->OnTerminate(info); });
 }
 
-void TEncoder::RunTasks(TTaskList tasks) {
+void TLocalJob::RunTasks(TTaskList tasks) {
     workerTid_.store(static_cast<int>(syscall(SYS_gettid)));
     ApplyPriority();
     {
@@ -181,7 +107,7 @@ void TEncoder::RunTasks(TTaskList tasks) {
     }
     std::thread timer;
     try {
-        timer = std::thread(&TEncoder::SampleProgress, this);
+        timer = std::thread(&TLocalJob::SampleProgress, this);
     } catch (const std::system_error&) {
         // The tasks still run; only their progress reports are missing.
     }
@@ -226,7 +152,7 @@ void TEncoder::RunTasks(TTaskList tasks) {
     PostTerminate(all); // after every task's own event, so it is handled last
 }
 
-void TEncoder::SampleProgress() {
+void TLocalJob::SampleProgress() {
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     std::unique_lock timerLock(timerLock_);
@@ -257,10 +183,6 @@ void TEncoder::SampleProgress() {
         IFFEncoderEvents* events = events_;
         gate_.Post([events, info] { events->OnProgress(info); });
     }
-}
-
-std::unique_ptr<IFFEncoder> MakeEncoder(IFFEncoderEvents* events) {
-    return std::make_unique<TEncoder>(events);
 }
 
 } // namespace ff

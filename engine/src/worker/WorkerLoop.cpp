@@ -1,0 +1,215 @@
+#include "WorkerLoop.h"
+
+#include "Channel.h"
+#include "JoinSource.h"
+#include "LocalJob.h"
+#include "NewFile.h"
+#include "TranscodeTask.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace ff::worker {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kAliveInterval = 500ms;
+constexpr auto kLastStopWait = 5s; // the program is gone: the task stops, or the worker ends anyway
+constexpr int kMalformedExit = 2;
+
+// For tests only: ORVIA_WORKER_TEST_FAULT="abort:N", "hang:N" or "exit:N" makes the worker
+// abort, freeze or exit at the first progress report of task N, in the middle of its work.
+class TTestFault {
+public:
+    TTestFault() {
+        const char* text = std::getenv("ORVIA_WORKER_TEST_FAULT");
+        const char* colon = text ? std::strchr(text, ':') : nullptr;
+        if (!colon)
+            return;
+        kind_.assign(text, colon);
+        task_ = std::atoi(colon + 1);
+    }
+    void AtProgress(int task) const {
+        if (task != task_)
+            return;
+        if (kind_ == "abort")
+            std::abort();
+        if (kind_ == "hang")
+            raise(SIGSTOP);
+        if (kind_ == "exit")
+            _exit(3);
+    }
+
+private:
+    std::string kind_;
+    int task_ = -1;
+};
+
+// The job's events, sent to the program under the task's own index.
+class TChannelEvents final : public IFFEncoderEvents {
+public:
+    explicit TChannelEvents(TChannel& channel) : channel_(channel) {}
+    void SetTask(int index) { index_ = index; }
+    void OnProgress(const TProgressInfo& info) override {
+        TProgressInfo sent = info;
+        sent.TaskIndex = index_;
+        fault_.AtProgress(index_);
+        channel_.Send(TMessageType::Progress, EncodeProgress(sent));
+    }
+    void OnTerminate(const TTerminateInfo& info) override {
+        if (info.TaskIndex < 0)
+            return; // the program reports the end of all
+        TTerminateInfo sent = info;
+        sent.TaskIndex = index_;
+        channel_.Send(TMessageType::TaskEnd, EncodeTaskEnd(sent));
+    }
+
+private:
+    TChannel& channel_;
+    TTestFault fault_;
+    std::atomic<int> index_{0};
+};
+
+void RemoveOutput(const std::string& fileName, int fd) {
+    TNewFile file;
+    std::string error;
+    if (file.Adopt(fileName, fd, error))
+        file.Remove();
+}
+
+class TWorker {
+public:
+    explicit TWorker(int fd) : channel_(fd), events_(channel_) {}
+    int Run();
+
+private:
+    // Takes `output`, the task's output file.
+    bool RunTask(const std::string& body, int output);
+    void EndWithoutProgram();
+
+    TChannel channel_;
+    TEventGate gate_; // no dispatcher here: events are sent from the job's threads
+    TChannelEvents events_;
+    std::unique_ptr<TLocalJob> job_;
+};
+
+int TWorker::Run() {
+    for (;;) {
+        TMessage message;
+        const auto received = channel_.Receive(message, kAliveInterval);
+        if (received == TChannel::TReceived::Closed) {
+            EndWithoutProgram();
+            return 0;
+        }
+        if (received == TChannel::TReceived::Malformed) {
+            EndWithoutProgram();
+            return kMalformedExit;
+        }
+        if (received == TChannel::TReceived::Timeout) {
+            if (job_) // an idle worker waits quietly; nobody reads it yet
+                channel_.Send(TMessageType::Alive, EncodeNumber(static_cast<int64_t>(job_->WorkDone())));
+            continue;
+        }
+        int64_t priority = 0;
+        bool ours = message.Body.empty() && message.File < 0;
+        switch (message.Type) {
+        case TMessageType::RunTask:
+            ours = message.File >= 0 && RunTask(message.Body, message.File);
+            break;
+        case TMessageType::Pause:
+            if (ours && job_)
+                job_->Pause();
+            break;
+        case TMessageType::Resume:
+            if (ours && job_)
+                job_->Resume();
+            break;
+        case TMessageType::Stop:
+            if (ours && job_)
+                job_->Stop(false);
+            break;
+        case TMessageType::Priority:
+            ours = DecodeNumber(message.Body, priority) &&
+                   priority <= static_cast<int64_t>(TThreadPriority::tpHighest);
+            if (ours && job_)
+                job_->SetPriority(static_cast<TThreadPriority>(priority));
+            break;
+        default: // a message for the program, not for us
+            ours = false;
+            break;
+        }
+        if (!ours) {
+            if (message.File >= 0 && message.Type != TMessageType::RunTask)
+                ::close(message.File);
+            EndWithoutProgram();
+            return kMalformedExit;
+        }
+    }
+}
+
+bool TWorker::RunTask(const std::string& body, int output) {
+    TTaskOrder order;
+    if (!DecodeTaskOrder(body, order)) {
+        ::close(output);
+        return false;
+    }
+    job_.reset(); // the last task has reported its end; its job is done or about to be
+    events_.SetTask(order.Index);
+    channel_.Send(TMessageType::TaskStarted, EncodeNumber(order.Index));
+    auto task =
+        std::make_shared<TTranscodeTask>(order.InputName, TInputOptions{order.InputName, order.InputOptions});
+    if (order.Join) // the joiner lives in the program: its record is read here as "-f ffjoin"
+        RegisterInputFormat(kJoinFormatName,
+                            [join = *order.Join, facts = order.JoinFacts](
+                                const std::string&, const std::atomic<bool>* abort, std::string& error) {
+                                return OpenJoinRecord(join, facts, abort, error);
+                            });
+    std::string error;
+    if (task->OpenInput(error))
+        task->AdoptOutput(order.OutputName, TOutputOptions{order.OutputName, order.OutputOptions}, output,
+                          error);
+    else
+        RemoveOutput(order.OutputName, output); // a failed task takes its file with it
+    if (!error.empty()) {
+        TTerminateInfo refused;
+        refused.TaskIndex = order.Index;
+        refused.Failed = true;
+        refused.ErrorText = error;
+        events_.OnTerminate(refused);
+        return true;
+    }
+    job_ = std::make_unique<TLocalJob>(gate_, &events_, order.Priority);
+    if (!job_->Start({task}, order.Paused, error)) {
+        TTerminateInfo failed;
+        failed.TaskIndex = order.Index;
+        failed.Failed = true;
+        failed.ErrorText = error;
+        events_.OnTerminate(failed);
+    }
+    return true;
+}
+
+void TWorker::EndWithoutProgram() {
+    if (!job_)
+        return;
+    job_->Stop(false);
+    for (auto waited = 0ms; job_->Running() && waited < kLastStopWait; waited += 10ms)
+        usleep(10000);
+    if (job_->Running())
+        _exit(0); // a task that will not stop: the process ends with it
+    job_.reset();
+}
+
+} // namespace
+
+int RunWorker(int channelFd) {
+    // A full disk or a file size limit is an error to report, not the end of the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+    return TWorker(channelFd).Run();
+}
+
+} // namespace ff::worker

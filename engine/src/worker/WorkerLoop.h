@@ -1,0 +1,11 @@
+// The encoding worker process's side: reads the program's messages from its channel, runs each
+// task it is handed on a job of its own and reports back. It ends when the program closes the
+// channel, or at once (exit code 2) on a message that is not ours.
+#pragma once
+
+namespace ff::worker {
+
+// The process's exit code.
+int RunWorker(int channelFd);
+
+} // namespace ff::worker

@@ -8,6 +8,13 @@
 
 namespace ff {
 
+// A worker's libraries take a tenth of a second to load: the first one starts with the component,
+// long before a window's first job.
+TEncoder::TEncoder(IFFEncoderEvents* events) : events_(events) {
+    std::string error; // shown by StartTask, which tries again
+    spareWorker_ = worker::TWorkerProcess::Start(error);
+}
+
 TEncoder::~TEncoder() {
     gate_.Close();
     Stop(true);
@@ -31,7 +38,8 @@ int TEncoder::AddTask(const std::string& fileName, const TInputOptions& options)
         record.FileName = fileName;
     auto task = std::make_shared<TTranscodeTask>(fileName, record);
     std::string error;
-    // The worker loads its libraries while the input is read here; a failure shows at StartTask.
+    // The next job's worker loads its libraries while the input is read here; a failure shows at
+    // StartTask.
     if (!spareWorker_)
         spareWorker_ = worker::TWorkerProcess::Start(error);
     error.clear();
@@ -65,7 +73,6 @@ void TEncoder::ClearTasks() {
     if (Running())
         Stop(true);
     tasks_.clear();
-    spareWorker_.reset();
 }
 
 TOutputOptions TEncoder::GetOutputOptions(int taskIndex, int outputIndex) {

@@ -17,7 +17,7 @@ namespace ff {
 
 class TEncoder final : public IFFEncoder {
 public:
-    explicit TEncoder(IFFEncoderEvents* events) : events_(events) {}
+    explicit TEncoder(IFFEncoderEvents* events);
     ~TEncoder() override;
 
     int AddTask(const std::string& fileName, const TInputOptions& options) override;

@@ -90,7 +90,7 @@ TEST_F(JoinControl, AStoppedJoinLeavesAPlayableFile) {
 
 TEST_F(JoinControl, StartAndStopCyclesEndCleanly) {
     auto joiner = LongJoiner(3);
-    for (int cycle = 0; cycle < 8; ++cycle) {
+    for (int cycle = 0; cycle < 50; ++cycle) {
         TRecorder recorder;
         auto encoder = Start(*joiner, recorder, folder_ + "/cycle" + std::to_string(cycle) + ".mp4");
         std::this_thread::sleep_for(std::chrono::milliseconds(20 * (cycle % 4)));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace ff::worker;
@@ -59,10 +60,15 @@ TEST(Channel, MessagesArriveWholeAndAsSentEvenByteByByte) {
     order.JoinFacts[1].Duration = 12345678;
     const std::string body = EncodeTaskOrder(order);
     const std::string bytes = EncodeHeader(TMessageType::RunTask, body.size()) + body;
-    for (char byte : bytes)
-        pair.Write(std::string(1, byte));
+    // Written as it is read: a socket holds only a few hundred one-byte writes.
+    std::thread writer([&] {
+        for (char byte : bytes)
+            pair.Write(std::string(1, byte));
+    });
     TMessage message;
-    ASSERT_EQ(pair.channel->Receive(message, 1s), TChannel::TReceived::Message);
+    const auto received = pair.channel->Receive(message, 10s);
+    writer.join();
+    ASSERT_EQ(received, TChannel::TReceived::Message);
     EXPECT_EQ(message.Type, TMessageType::RunTask);
     TTaskOrder got;
     ASSERT_TRUE(DecodeTaskOrder(message.Body, got));

@@ -24,28 +24,28 @@ bool TNewFile::Create(const std::string& fileName, std::string& error) {
         return false;
     }
     const int fd = ::open(fileName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    struct stat info {};
-    if (fd < 0 || ::fstat(fd, &info) != 0) {
-        const int why = errno;
-        if (fd >= 0)
-            ::close(fd);
-        error = why == EEXIST ? "The output file \"" + fileName + "\" exists already"
-                              : "Cannot create the output file \"" + fileName + "\": " + std::strerror(why);
-        return false;
-    }
-    name_ = fileName;
-    fd_ = fd;
-    device_ = info.st_dev;
-    inode_ = info.st_ino;
-    return true;
+    if (Take(fileName, fd))
+        return true;
+    const int why = errno;
+    error = why == EEXIST ? "The output file \"" + fileName + "\" exists already"
+                          : "Cannot create the output file \"" + fileName + "\": " + std::strerror(why);
+    return false;
 }
 
 bool TNewFile::Adopt(const std::string& fileName, int fd, std::string& error) {
+    if (Take(fileName, fd))
+        return true;
+    error = "The output file \"" + fileName + "\" was not handed over";
+    return false;
+}
+
+bool TNewFile::Take(const std::string& fileName, int fd) {
     struct stat info {};
     if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int why = errno;
         if (fd >= 0)
             ::close(fd);
-        error = "The output file \"" + fileName + "\" was not handed over";
+        errno = why;
         return false;
     }
     name_ = fileName;

@@ -25,6 +25,9 @@ public:
     void Remove();
 
 private:
+    // Keeps `fd` as the file `fileName` when it is an open regular file; else closes it, errno kept.
+    bool Take(const std::string& fileName, int fd);
+
     std::string name_;
     int fd_ = -1;
     dev_t device_ = 0;

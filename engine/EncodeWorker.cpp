@@ -1,13 +1,8 @@
-// orvia-encode-worker: runs transcoder tasks for the program that started it, over the channel
-// it inherited as descriptor 3. Lives in LibAV/ beside the engine library.
-#include "src/worker/WorkerLoop.h"
-#include "src/worker/WorkerProcess.h"
-
-extern "C" {
-#include <libavutil/log.h>
-}
+// orvia-encode-worker: the worker server for a program whose threads forbid forking it: forks
+// encoding workers on request over the channel it inherited as descriptor 3. Lives in LibAV/ beside
+// the engine library.
+#include "src/worker/WorkerServerLoop.h"
 
 int main() {
-    av_log_set_level(AV_LOG_QUIET);
-    return ff::worker::RunWorker(ff::worker::kWorkerChannelFd);
+    return ff::worker::RunWorkerServer(ff::worker::kServerChannelFd);
 }

@@ -236,18 +236,21 @@ std::vector<int> ThreadNiceValues(const fs::path& process) {
     return values;
 }
 
-// The nice values of the threads of this process and of the processes it started.
+// The nice values of the threads of this process and of the processes it started, and theirs.
 std::vector<int> JobThreadNiceValues() {
-    std::vector<int> values = ThreadNiceValues("/proc/self");
-    const std::string self = std::to_string(getpid());
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue; // not a process
-        const auto fields = StatFields(entry.path() / "stat");
-        if (fields.size() > 1 && fields[1] == self)
-            for (int nice : ThreadNiceValues(entry.path()))
-                values.push_back(nice);
+    std::vector<std::string> family = {std::to_string(getpid())};
+    std::vector<int> values;
+    for (size_t next = 0; next < family.size(); ++next) {
+        for (int nice : ThreadNiceValues("/proc/" + family[next]))
+            values.push_back(nice);
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos)
+                continue; // not a process
+            const auto fields = StatFields(entry.path() / "stat");
+            if (fields.size() > 1 && fields[1] == family[next])
+                family.push_back(name);
+        }
     }
     return values;
 }

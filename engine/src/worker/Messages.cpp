@@ -226,6 +226,25 @@ bool DecodeTaskEnd(const std::string& body, TTerminateInfo& info) {
            reader.Number(info.Failed, 0, 1) && reader.Text(info.ErrorText) && reader.AtEnd();
 }
 
+std::string EncodeWorkerStart(const TWorkerStart& start) {
+    return TBodyWriter().Number(start.Ticket).Text(start.Folder).Text(start.TestFault).Take();
+}
+
+bool DecodeWorkerStart(const std::string& body, TWorkerStart& start) {
+    TBodyReader reader(body);
+    return reader.Number(start.Ticket, 1, kLargest) && reader.Text(start.Folder) &&
+           reader.Text(start.TestFault) && reader.AtEnd();
+}
+
+std::string EncodeWorkerNews(const TWorkerNews& news) {
+    return TBodyWriter().Number(news.Ticket).Text(news.Text).Take();
+}
+
+bool DecodeWorkerNews(const std::string& body, TWorkerNews& news) {
+    TBodyReader reader(body);
+    return reader.Number(news.Ticket, 1, kLargest) && reader.Text(news.Text) && reader.AtEnd();
+}
+
 std::string EncodeNumber(int64_t value) {
     return TBodyWriter().Number(value).Take();
 }

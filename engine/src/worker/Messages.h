@@ -31,8 +31,14 @@ enum class TMessageType : uint16_t {
     Progress,
     TaskEnd,
     Alive,
+    // program to its worker server
+    StartWorker,
+    KillWorker,
+    // worker server to program
+    WorkerStarted,
+    WorkerEnded,
 };
-constexpr uint16_t kLastMessageType = static_cast<uint16_t>(TMessageType::Alive);
+constexpr uint16_t kLastMessageType = static_cast<uint16_t>(TMessageType::WorkerEnded);
 
 struct TMessage {
     TMessageType Type = TMessageType::Alive;
@@ -64,7 +70,27 @@ std::string EncodeProgress(const TProgressInfo& info);
 bool DecodeProgress(const std::string& body, TProgressInfo& info);
 std::string EncodeTaskEnd(const TTerminateInfo& info);
 bool DecodeTaskEnd(const std::string& body, TTerminateInfo& info);
-// TaskStarted (a task index), Priority (a TThreadPriority) and Alive (the work done) carry one number.
+// A worker to start, its channel sent along, under the program's number for it (a ticket): it works
+// in the program's folder, with the program's test switch (see WorkerLoop.h).
+struct TWorkerStart {
+    int64_t Ticket = 0;
+    std::string Folder;
+    std::string TestFault;
+};
+std::string EncodeWorkerStart(const TWorkerStart& start);
+bool DecodeWorkerStart(const std::string& body, TWorkerStart& start);
+
+// The server's news of a worker, by its ticket: started (Text empty, or why it could not be) or
+// ended (Text says how, e.g. "signal 6").
+struct TWorkerNews {
+    int64_t Ticket = 0;
+    std::string Text;
+};
+std::string EncodeWorkerNews(const TWorkerNews& news);
+bool DecodeWorkerNews(const std::string& body, TWorkerNews& news);
+
+// TaskStarted (a task index), Priority (a TThreadPriority) Alive (the work done) and
+// KillWorker (a ticket) carry one number.
 std::string EncodeNumber(int64_t value);
 bool DecodeNumber(const std::string& body, int64_t& value);
 

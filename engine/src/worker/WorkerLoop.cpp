@@ -11,6 +11,10 @@
 #include <cstring>
 #include <unistd.h>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 namespace ff::worker {
 namespace {
 
@@ -20,12 +24,11 @@ constexpr auto kAliveInterval = 500ms;
 constexpr auto kLastStopWait = 5s; // the program is gone: the task stops, or the worker ends anyway
 constexpr int kMalformedExit = 2;
 
-// For tests only: ORVIA_WORKER_TEST_FAULT="abort:N", "hang:N" or "exit:N" makes the worker
-// abort, freeze or exit at the first progress report of task N, in the middle of its work.
+// The test switch of kTestFaultSwitch.
 class TTestFault {
 public:
     TTestFault() {
-        const char* text = std::getenv("ORVIA_WORKER_TEST_FAULT");
+        const char* text = std::getenv(kTestFaultSwitch);
         const char* colon = text ? std::strchr(text, ':') : nullptr;
         if (!colon)
             return;
@@ -206,6 +209,7 @@ void TWorker::EndWithoutProgram() {
 } // namespace
 
 int RunWorker(int channelFd) {
+    av_log_set_level(AV_LOG_QUIET); // errors reach the program as task ends
     // A full disk or a file size limit is an error to report, not the end of the process.
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);

@@ -5,6 +5,10 @@
 
 namespace ff::worker {
 
+// For tests only: "abort:N", "hang:N" or "exit:N" in this environment variable makes the worker
+// abort, freeze or exit at the first progress report of task N, in the middle of its work.
+constexpr const char* kTestFaultSwitch = "ORVIA_WORKER_TEST_FAULT";
+
 // The process's exit code.
 int RunWorker(int channelFd);
 

@@ -1,21 +1,17 @@
-// An encoding worker process: our executable orvia-encode-worker, found beside the engine (or in
-// LibAV/ beside the program that links the engine), started with one end of a socket pair as
-// its descriptor 3 and nothing else of ours. Ended and reaped when this object goes.
+// An encoding worker process, started by the worker server with one end of a socket pair as its
+// descriptor 3 and nothing else of ours. Ended and reaped when this object goes.
 #pragma once
 
 #include "Channel.h"
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
-#include <sys/types.h>
 
 namespace ff::worker {
 
 constexpr int kWorkerChannelFd = 3;
-
-// The worker executable's path; empty with the reason when there is none.
-std::string WorkerExecutable(std::string& error);
 
 class TWorkerProcess {
 public:
@@ -24,16 +20,14 @@ public:
     ~TWorkerProcess(); // closes the channel, waits a moment for the worker to end, then kills it
 
     TChannel& Channel() { return *channel_; }
-    pid_t Pid() const { return pid_; }
     void Kill();
     // Waits up to `timeout` for the worker to end; then how it ended, e.g. "signal 6",
     // "exit code 3"; empty while it still runs.
     std::string WaitForEnd(std::chrono::milliseconds timeout);
 
 private:
-    TWorkerProcess(pid_t pid, int fd) : pid_(pid), channel_(std::make_unique<TChannel>(fd)) {}
-    pid_t pid_;
-    bool reaped_ = false;
+    TWorkerProcess(int64_t ticket, int fd) : ticket_(ticket), channel_(std::make_unique<TChannel>(fd)) {}
+    int64_t ticket_; // the worker server's number for it
     std::string how_;
     std::unique_ptr<TChannel> channel_;
 };

@@ -69,3 +69,10 @@ std::string CommandOutput(const std::string& command) {
     }
     return output;
 }
+
+std::string NoKeyFramesClip() {
+    return MediaFixture("no_key_frames.ts",
+                        "-f lavfi -i testsrc2=size=32x32:rate=250:duration=90 -c:v libx264 "
+                        "-preset ultrafast -x264-params keyint=infinite:scenecut=0 "
+                        "-bsf:v filter_units=remove_types=5-6");
+}

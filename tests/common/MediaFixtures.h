@@ -23,3 +23,7 @@ std::string TurnedPortraitClip();
 
 // PAL widescreen: 1 s of white pictures stored 720x576 with a sample aspect of 64:45, shown 1024x576.
 std::string AnamorphicClip();
+
+// A transport stream of 22500 tiny H.264 pictures (90 s at 250 a second) none of which is a key
+// frame: the one that began the stream was cut out, so none has a key flag and none decodes.
+std::string NoKeyFramesClip();

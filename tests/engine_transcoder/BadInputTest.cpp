@@ -160,4 +160,21 @@ TEST(RunningTask, InputThatTurnsBadFailsAndTheNextTaskStillRuns) {
     EXPECT_EQ(CountFrames(folder + "/second.mp4", "v"), kFps);
 }
 
+// Pictures without a key frame where a clip starts: the task reads a bounded amount, fails with
+// the reason and leaves no file, whether it copies or re-encodes.
+TEST(RunningTask, AStartWithoutAKeyFrameFailsWithTheReason) {
+    const std::string source = NoKeyFramesClip();
+    const std::string folder = TempFolder("nokey");
+    for (const char* options : {" -c copy", " -c:v libx264"}) {
+        SCOPED_TRACE(options);
+        const std::string out = folder + "/clip" + std::to_string(options[4] == 'v') + ".ts";
+        const TJobResult job = RunJob(source, " -ss 1", out, options);
+        ASSERT_EQ(job.Error, "");
+        EXPECT_TRUE(job.Task.Failed);
+        EXPECT_EQ(job.Task.ErrorText, "No key frame could be found in \"" + source +
+                                          "\" in 20000 packets: the video is damaged.");
+        EXPECT_FALSE(fs::exists(out));
+    }
+}
+
 } // namespace

@@ -1,18 +1,14 @@
 #include "InputReader.h"
 
+#include "FFError.h"
 #include "FrameRate.h"
-#include "KeyPicture.h"
 
 #include <algorithm>
 
 namespace ff {
 namespace {
 
-constexpr int kMaxPacketsToKeyFrame = 20000; // give up looking for a key frame after this many
 constexpr int kMaxSeekAttempts = 12;
-// What is kept while looking for a nearer key frame.
-constexpr size_t kMaxPacketsAhead = 1000;
-constexpr int64_t kMaxBytesAhead = 32 << 20;
 constexpr int64_t kFirstBackoff = AV_TIME_BASE; // µs
 
 // An MPEG-1/2 picture's place in display order: its GOP's first picture plus its temporal
@@ -38,8 +34,9 @@ bool StampedInDisplayOrder(const AVStream& stream) {
     return codec == AV_CODEC_ID_MPEG1VIDEO || codec == AV_CODEC_ID_MPEG2VIDEO;
 }
 
-TInputReader::TInputReader(TPacketSource& source, int videoStream)
-    : source_(source), videoStream_(videoStream), hasTimestamps_(source.HasTimestamps()) {
+TInputReader::TInputReader(TPacketSource& source, int videoStream, std::string inputName)
+    : source_(source), videoStream_(videoStream), inputName_(std::move(inputName)),
+      hasTimestamps_(source.HasTimestamps()) {
     const int64_t start = source.Format().start_time;
     mediaStart_ = start == AV_NOPTS_VALUE ? 0 : start;
 }
@@ -75,130 +72,69 @@ int TInputReader::ReadStamped(AVPacket* packet) {
     return ret;
 }
 
-int64_t TInputReader::KeyTimeOf(const AVPacket& packet) const {
-    const int64_t ts = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
-    if (ts == AV_NOPTS_VALUE)
-        return AV_NOPTS_VALUE;
-    return av_rescale_q(ts, source_.Format().streams[packet.stream_index]->time_base, AV_TIME_BASE_Q);
+TKeyScanResult TInputReader::ScanToKeyFrame(int64_t target) {
+    return ScanToKeyPicture([this](AVPacket* packet) { return ReadStamped(packet); }, source_.Format(),
+                            videoStream_, mediaStart_ + target, true, pending_);
 }
 
-int TInputReader::Start(int64_t target) {
+int TInputReader::Start(int64_t target, std::string& error) {
     pending_.clear();
     if (target <= 0)
         return 0; // the source is still at its start
     if (!hasTimestamps_)
-        return videoStream_ >= 0 ? ScanFromStart(target) : 0; // sound alone is trimmed when decoded
+        return videoStream_ >= 0 ? ScanFromHere(target, error) : 0; // sound alone is trimmed when decoded
     if (videoStream_ < 0)
-        return source_.SeekTo(mediaStart_ + target);
+        return Checked(source_.SeekTo(mediaStart_ + target), error);
 
     int64_t backoff = 0;
     for (int attempt = 0; attempt < kMaxSeekAttempts; ++attempt) {
         const int64_t at = std::max<int64_t>(0, target - backoff);
-        int64_t keyTime = AV_NOPTS_VALUE;
-        const int ret = TrySeek(at, target, keyTime);
+        TKeyScanResult scan;
+        const int ret = TrySeek(at, target, scan);
         if (ret == AVERROR_EXIT)
-            return ret;
+            return Checked(ret, error);
+        if (ret >= 0 && scan.Found == TKeyScan::NoKey)
+            return NoKeyFrame(scan, error);
         if (ret < 0 && attempt == 0 && ret != AVERROR_EOF)
-            return ScanFromStart(target); // the container cannot seek: read up to the target
-        if (ret >= 0 && keyTime != AV_NOPTS_VALUE && keyTime <= mediaStart_ + target)
+            return ScanFromHere(target, error); // the container cannot seek: read up to the target
+        if (ret >= 0 && scan.Found == TKeyScan::AtOrBefore)
             return 0;
         if (at == 0)
-            return ret < 0 ? ret : 0; // nothing earlier to try: start with what the file begins with
-        const int64_t overshoot = keyTime != AV_NOPTS_VALUE ? keyTime - (mediaStart_ + target) : 0;
+            return Checked(ret, error); // nothing earlier to try: start with what the file begins with
+        const int64_t overshoot = scan.KeyTime != AV_NOPTS_VALUE ? scan.KeyTime - (mediaStart_ + target) : 0;
         backoff = std::max({backoff * 2, kFirstBackoff, backoff + overshoot});
     }
     return 0;
 }
 
-int TInputReader::TrySeek(int64_t at, int64_t target, int64_t& landedKeyTime) {
+int TInputReader::TrySeek(int64_t at, int64_t target, TKeyScanResult& scan) {
     pending_.clear();
-    int ret = source_.SeekTo(mediaStart_ + at);
+    const int ret = source_.SeekTo(mediaStart_ + at);
     if (ret < 0)
         return ret;
     // Containers with a coarse index (Matroska cues per cluster) land on an earlier key frame
-    // than needed: read on and restart from every later key frame up to the target.
-    const int64_t limit = mediaStart_ + target;
-    int64_t pendingBytes = 0;
-    for (int count = 0; count < kMaxPacketsToKeyFrame; ++count) {
-        PacketPtr packet = MakePacket();
-        if (!packet)
-            return AVERROR(ENOMEM);
-        ret = ReadStamped(packet.get());
-        if (ret < 0)
-            return ret == AVERROR_EOF ? 0 : ret;
-        if (packet->stream_index != videoStream_) {
-            pending_.push_back(std::move(packet));
-            continue;
-        }
-        const bool key = IsKeyPicture(*source_.Format().streams[videoStream_], *packet);
-        const int64_t time = KeyTimeOf(*packet);
-        if (landedKeyTime == AV_NOPTS_VALUE && (!key || time == AV_NOPTS_VALUE))
-            continue; // undecodable without the pictures before it, or not placeable
-        if (key && (landedKeyTime == AV_NOPTS_VALUE ||
-                    (time != AV_NOPTS_VALUE && time <= limit && pending_.size() < kMaxPacketsAhead))) {
-            pendingBytes = packet->size;
-            landedKeyTime = time;
-            RestartAt(std::move(packet), limit);
-        } else {
-            pendingBytes += packet->size;
-            pending_.push_back(std::move(packet));
-        }
-        if (landedKeyTime == AV_NOPTS_VALUE || landedKeyTime > limit || time == AV_NOPTS_VALUE ||
-            time > limit || pending_.size() >= kMaxPacketsAhead || pendingBytes >= kMaxBytesAhead)
-            return 0;
-    }
-    return 0;
+    // than needed: the scan restarts from every later key frame up to the target.
+    scan = ScanToKeyFrame(target);
+    return scan.Error == AVERROR_EOF ? 0 : scan.Error;
 }
 
-int TInputReader::ScanFromStart(int64_t target) {
+int TInputReader::ScanFromHere(int64_t target, std::string& error) {
     // Keep the packets from the last key frame at or before the target; hand them out first.
-    bool haveKey = false;
-    for (;;) {
-        PacketPtr packet = MakePacket();
-        if (!packet)
-            return AVERROR(ENOMEM);
-        const int ret = ReadStamped(packet.get());
-        if (ret == AVERROR_EOF)
-            return 0;
-        if (ret < 0)
-            return ret;
-        if (packet->stream_index == videoStream_) {
-            const int64_t time = KeyTimeOf(*packet);
-            const bool beyond = time != AV_NOPTS_VALUE && time > mediaStart_ + target;
-            if (IsKeyPicture(*source_.Format().streams[videoStream_], *packet) && !beyond) {
-                RestartAt(std::move(packet), mediaStart_ + target);
-                haveKey = true;
-                continue;
-            }
-            if (!haveKey)
-                continue;
-            pending_.push_back(std::move(packet));
-            if (beyond)
-                return 0;
-        } else if (haveKey || videoStream_ < 0 || KeyTimeOf(*packet) >= mediaStart_ + target) {
-            pending_.push_back(std::move(packet));
-        }
-    }
+    const TKeyScanResult scan = ScanToKeyFrame(target);
+    if (scan.Found == TKeyScan::NoKey)
+        return NoKeyFrame(scan, error);
+    return Checked(scan.Error == AVERROR_EOF ? 0 : scan.Error, error);
 }
 
-void TInputReader::RestartAt(PacketPtr key, int64_t limit) {
-    // Sound from the key picture's decoding on (stored before it or not) goes with the pictures;
-    // sound from the target on belongs to the clip even when the first key picture comes later.
-    // The key picture goes first, so the streams know where the pictures start.
-    const int64_t keyDts = key->dts != AV_NOPTS_VALUE ? key->dts : key->pts;
-    const int64_t from =
-        keyDts == AV_NOPTS_VALUE
-            ? limit
-            : std::min(limit, av_rescale_q(keyDts, source_.Format().streams[videoStream_]->time_base,
-                                           AV_TIME_BASE_Q));
-    std::deque<PacketPtr> kept;
-    kept.push_back(std::move(key));
-    for (PacketPtr& packet : pending_) {
-        const int64_t time = KeyTimeOf(*packet);
-        if (packet->stream_index != videoStream_ && time != AV_NOPTS_VALUE && time >= from)
-            kept.push_back(std::move(packet));
-    }
-    pending_.swap(kept);
+int TInputReader::Checked(int ret, std::string& error) const {
+    if (ret < 0)
+        error = FFErrorText("Cannot seek in the input file", ret, inputName_);
+    return ret < 0 ? ret : 0;
+}
+
+int TInputReader::NoKeyFrame(const TKeyScanResult& scan, std::string& error) const {
+    error = NoKeyPictureText(inputName_, scan);
+    return AVERROR_INVALIDDATA;
 }
 
 int TInputReader::Read(AVPacket* packet) {

@@ -9,10 +9,12 @@
 #pragma once
 
 #include "H264Order.h"
+#include "KeyPicture.h"
 #include "PacketSource.h"
 
 #include <deque>
 #include <memory>
+#include <string>
 
 namespace ff {
 
@@ -23,10 +25,12 @@ bool StampedInDisplayOrder(const AVStream& stream);
 class TInputReader {
 public:
     // videoStream: the stream whose key frames matter, -1 when the task uses no video.
-    TInputReader(TPacketSource& source, int videoStream);
+    // inputName: the file the messages name.
+    TInputReader(TPacketSource& source, int videoStream, std::string inputName);
 
-    // Positions reading for `target` (µs from the media start). 0 or an AVERROR.
-    int Start(int64_t target);
+    // Positions reading for `target` (µs from the media start). 0, or an AVERROR with `error`
+    // telling why.
+    int Start(int64_t target, std::string& error);
     // The next packet: 0, AVERROR_EOF, or another AVERROR.
     int Read(AVPacket* packet);
     // The media start on the source's clock, µs (0 when the container gives none).
@@ -34,16 +38,19 @@ public:
 
 private:
     int ReadStamped(AVPacket* packet);
-    int64_t KeyTimeOf(const AVPacket& packet) const; // µs on the source clock, or AV_NOPTS_VALUE
-    // Seeks to `at`, then keeps the packets from the last key frame at or before `target`.
-    int TrySeek(int64_t at, int64_t target, int64_t& landedKeyTime);
-    int ScanFromStart(int64_t target);
-    // Pending from here: the key picture, then the other streams' packets from its decoding time
-    // or from `limit` (µs on the source clock), whichever is earlier.
-    void RestartAt(PacketPtr key, int64_t limit);
+    // Reads on and keeps, pending, the packets from the last key frame at or before `target`
+    // (µs from the media start), sound from that key frame's decoding or from `target` on.
+    TKeyScanResult ScanToKeyFrame(int64_t target);
+    // Seeks to `at`, then scans for the key frame at or before `target`.
+    int TrySeek(int64_t at, int64_t target, TKeyScanResult& scan);
+    // Scans from where the source stands (its start, or where an attempt to seek left it).
+    int ScanFromHere(int64_t target, std::string& error);
+    int Checked(int ret, std::string& error) const; // `ret`, with the message for a failure
+    int NoKeyFrame(const TKeyScanResult& scan, std::string& error) const;
 
     TPacketSource& source_;
     int videoStream_;
+    std::string inputName_;
     bool hasTimestamps_;
     int64_t mediaStart_ = 0;
     int64_t countedPackets_ = 0; // video packets read from a source without time stamps

@@ -22,8 +22,6 @@ namespace ff {
 namespace {
 
 constexpr int kBytesPerPixel = 4;
-// How far a seek reads on looking for its key frame: a long group of pictures, not the whole file.
-constexpr int kScanPackets = 3000;
 // How much a picture may cost before the video is taken for damaged: a stream whose pictures
 // never decode must not be read to its end on the window's thread.
 constexpr int kDecodePackets = 2000;
@@ -148,7 +146,7 @@ bool TDecoder::Seek(int64_t target, int flags) {
         const int ret = av_seek_frame(format_.get(), -1, target, flags);
         if (ret < 0)
             return Fail(FFErrorText("Cannot seek in", ret, fileName_));
-        return StartAtKeyPacket(target, flags);
+        return StartAtKeyPacket();
     }
     // Seeking on the video stream makes "key frame" mean a picture that decodes on its own.
     int64_t timestamp = SaturatingAdd(target, Origin());
@@ -162,7 +160,7 @@ bool TDecoder::Seek(int64_t target, int flags) {
         return Fail(FFErrorText("Cannot seek in", ret, fileName_));
     if (stream < 0 || (flags & AVSEEK_FLAG_ANY))
         return true;
-    return StartAtKeyPacket(timestamp, flags);
+    return StartAtKeyPacket();
 }
 
 // Demuxers without an index (MPEG-PS/TS, raw streams) land on a byte position near the target,
@@ -180,18 +178,16 @@ bool TDecoder::SeekKeyFrameAtOrBefore(int64_t timestamp) {
         if (ret < 0 && from == timestamp)
             return Fail(FFErrorText("Cannot seek in", ret, fileName_));
         if (ret >= 0) {
-            switch (ScanToKeyPacket(timestamp)) {
-            case TScan::AtOrBefore:
+            const TKeyScanResult scan = ScanToKeyPacket(timestamp);
+            switch (scan.Found) {
+            case TKeyScan::AtOrBefore:
                 return true;
-            case TScan::After:
+            case TKeyScan::After:
                 if (last)
                     return true; // nothing earlier: the file's first key frame
                 break;
-            case TScan::NoKey:
-                pending_.clear();
-                if (av_seek_frame(format_.get(), codecStream_, timestamp, AVSEEK_FLAG_BACKWARD) < 0)
-                    return Fail("Cannot seek in \"" + fileName_ + "\".");
-                return true; // a stream without key flags: decode from where the demuxer put us
+            case TKeyScan::NoKey:
+                return Fail(NoKeyPictureText(fileName_, scan));
             }
         }
         if (last)
@@ -204,54 +200,20 @@ bool TDecoder::SeekKeyFrameAtOrBefore(int64_t timestamp) {
 }
 
 // After a forward or byte seek, decoding starts at the next key frame so the first picture is
-// a whole one; without key flags it starts where the demuxer stands.
-bool TDecoder::StartAtKeyPacket(int64_t target, int flags) {
+// a whole one.
+bool TDecoder::StartAtKeyPacket() {
     if (codecStream_ < 0)
         return true;
-    if (ScanToKeyPacket(std::numeric_limits<int64_t>::min()) == TScan::NoKey) {
-        pending_.clear();
-        const int stream = (flags & AVSEEK_FLAG_BYTE) ? -1 : codecStream_;
-        if (av_seek_frame(format_.get(), stream, target, flags) < 0)
-            return Fail("Cannot seek in \"" + fileName_ + "\".");
-    }
-    return true;
+    const TKeyScanResult scan = ScanToKeyPacket(std::numeric_limits<int64_t>::min());
+    return scan.Found != TKeyScan::NoKey || Fail(NoKeyPictureText(fileName_, scan));
 }
 
-TDecoder::TScan TDecoder::ScanToKeyPacket(int64_t limit) {
-    pending_.clear();
-    bool atOrBefore = false;
-    bool ended = false;
-    for (int read = 0; read < kScanPackets; ++read) {
-        PacketPtr packet = MakePacket();
-        if (!packet || av_read_frame(format_.get(), packet.get()) < 0) {
-            ended = true;
-            break;
-        }
-        if (packet->stream_index != codecStream_)
-            continue;
-        const int64_t presentation = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-        const int64_t decoding = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
-        // A key frame without a time (raw streams) can only be a start after the limit.
-        if (IsKeyPicture(*format_->streams[codecStream_], *packet)) {
-            if (presentation != AV_NOPTS_VALUE && presentation <= limit) {
-                pending_.clear();
-                atOrBefore = true;
-            } else if (!atOrBefore) {
-                pending_.push_back(std::move(packet));
-                return TScan::After;
-            }
-        }
-        if (pending_.empty() && !atOrBefore)
-            continue; // the tail of a group of pictures whose key frame we did not see
-        pending_.push_back(std::move(packet));
-        // Any later key frame is decoded, and therefore shown, after this point.
-        if (atOrBefore && decoding != AV_NOPTS_VALUE && decoding > limit)
-            return TScan::AtOrBefore;
-    }
-    if (atOrBefore)
-        return TScan::AtOrBefore; // the end of the file or of the scan
-    // Ending without a key frame means the seek landed in the last group of pictures.
-    return pending_.empty() && !ended ? TScan::NoKey : TScan::After;
+TKeyScanResult TDecoder::ScanToKeyPacket(int64_t limit) {
+    const auto read = [this](AVPacket* packet) { return av_read_frame(format_.get(), packet); };
+    const int64_t limitTime =
+        av_rescale_q_rnd(limit, format_->streams[codecStream_]->time_base, AV_TIME_BASE_Q,
+                         static_cast<AVRounding>(AV_ROUND_NEAR_INF | AV_ROUND_PASS_MINMAX));
+    return ScanToKeyPicture(read, *format_, codecStream_, limitTime, false, pending_);
 }
 
 void TDecoder::FlushCodec() {

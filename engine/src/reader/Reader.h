@@ -8,6 +8,7 @@
 
 #include "FFEngine.h"
 #include "FFPtr.h"
+#include "KeyPicture.h"
 
 #include <deque>
 
@@ -41,12 +42,11 @@ private:
     bool SendPacket(AVPacket* packet);
 
     // Seeking to whole pictures. Timestamps in the decoded stream's time base.
-    enum class TScan { AtOrBefore, After, NoKey };
     bool SeekKeyFrameAtOrBefore(int64_t timestamp);
-    bool StartAtKeyPacket(int64_t target, int flags);
+    bool StartAtKeyPacket();
     // Reads on from the demuxer's position and leaves in pending_ the packets from the last key
     // frame at or before `limit`, or else from the first key frame after it.
-    TScan ScanToKeyPacket(int64_t limit);
+    TKeyScanResult ScanToKeyPacket(int64_t limit);
 
     std::string fileName_;
     std::string lastError_;

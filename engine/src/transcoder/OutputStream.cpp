@@ -1,6 +1,7 @@
 #include "OutputStream.h"
 
 #include "FFError.h"
+#include "FrameRate.h"
 
 #include <algorithm>
 #include <cstring>
@@ -62,10 +63,9 @@ int TStreamWriter::OpenPictures(const AVPacket& first, AVStream& to, std::string
     // muxer counts the reorder delay back from the showing time.
     int64_t slot = first.dts;
     if (slot == AV_NOPTS_VALUE && first.pts != AV_NOPTS_VALUE) {
-        const AVRational rate = to.avg_frame_rate;
-        slot = first.pts - (rate.num > 0 && rate.den > 0
-                                ? av_rescale_q(to.codecpar->video_delay, av_inv_q(rate), to.time_base)
-                                : 0);
+        const AVRational rate = StreamFrameRate(to);
+        slot = first.pts -
+               (rate.num > 0 ? av_rescale_q(to.codecpar->video_delay, av_inv_q(rate), to.time_base) : 0);
     }
     if (slot == AV_NOPTS_VALUE)
         return 0;

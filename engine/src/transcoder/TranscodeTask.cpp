@@ -275,10 +275,10 @@ TTerminateInfo TTranscodeTask::Run(TTaskProgress& progress, TPauseGate& pause) {
         if (stream->Start(error) < 0)
             return fail(error);
 
-    TInputReader reader(*source_, MainVideoStream());
-    int ret = reader.Start(input_.SeekTime);
+    TInputReader reader(*source_, MainVideoStream(), inputName_);
+    int ret = reader.Start(input_.SeekTime, error);
     if (ret < 0 && !abort_.load())
-        return fail(FFErrorText("Cannot seek in the input file", ret, inputName_));
+        return fail(error);
 
     PacketPtr packet = MakePacket();
     int readError = 0;

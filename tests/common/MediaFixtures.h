@@ -23,3 +23,9 @@ std::string TurnedPortraitClip();
 
 // PAL widescreen: 1 s of white pictures stored 720x576 with a sample aspect of 64:45, shown 1024x576.
 std::string AnamorphicClip();
+
+// A broadcast recording that starts inside a group of pictures: MPEG-TS whose first pictures
+// cannot be decoded, its first key picture 1.6 s after its start. 4.6 s of 160x120 pictures
+// numbered by their luma (16 + 3 * (n mod 70), n counted from 0.4 s before the start), a key
+// picture every 2 s, and a 440 Hz tone in MP2 from the start.
+std::string LateKeyPictureTs();

@@ -14,6 +14,7 @@ constexpr int kMaxSeekAttempts = 12;
 constexpr size_t kMaxPacketsAhead = 1000;
 constexpr int64_t kMaxBytesAhead = 32 << 20;
 constexpr int64_t kFirstBackoff = AV_TIME_BASE; // µs
+constexpr int64_t kSoundLookBack = 1000;        // µs before a key picture's decoding: an earlier one
 
 // An MPEG-1/2 picture's place in display order: its GOP's first picture plus its temporal
 // reference. `gopStart` (pictures counted before the GOP header) is updated when the packet opens
@@ -101,7 +102,7 @@ int TInputReader::Start(int64_t target) {
         if (ret < 0 && attempt == 0 && ret != AVERROR_EOF)
             return ScanFromStart(target); // the container cannot seek: read up to the target
         if (ret >= 0 && keyTime != AV_NOPTS_VALUE && keyTime <= mediaStart_ + target)
-            return 0;
+            return TakeSoundBeforeKey(at, target, keyTime);
         if (at == 0)
             return ret < 0 ? ret : 0; // nothing earlier to try: start with what the file begins with
         const int64_t overshoot = keyTime != AV_NOPTS_VALUE ? keyTime - (mediaStart_ + target) : 0;
@@ -181,23 +182,49 @@ int TInputReader::ScanFromStart(int64_t target) {
     }
 }
 
+bool TInputReader::SoundsFrom(const AVPacket& packet, int64_t from) const {
+    const int64_t time = KeyTimeOf(packet);
+    if (packet.stream_index == videoStream_ || time == AV_NOPTS_VALUE)
+        return false;
+    const AVStream& stream = *source_.Format().streams[packet.stream_index];
+    return time >= from || time + av_rescale_q(packet.duration, stream.time_base, AV_TIME_BASE_Q) > from;
+}
+
+int TInputReader::TakeSoundBeforeKey(int64_t at, int64_t target, int64_t keyTime) {
+    bool sound = false;
+    for (const PacketPtr& packet : pending_) {
+        if (packet->stream_index == videoStream_ || KeyTimeOf(*packet) == AV_NOPTS_VALUE)
+            continue;
+        if (KeyTimeOf(*packet) <= soundFrom_)
+            return 0; // held
+        sound = true;
+    }
+    const int64_t earlier = soundFrom_ - mediaStart_ - kSoundLookBack;
+    if (!sound || earlier < 0 || earlier >= at)
+        return 0;
+    int64_t landed = AV_NOPTS_VALUE;
+    if (TrySeek(earlier, target, landed) >= 0 && landed == keyTime)
+        return 0;
+    landed = AV_NOPTS_VALUE; // another key picture: back to the first landing
+    const int ret = TrySeek(at, target, landed);
+    return ret < 0 ? ret : 0;
+}
+
 void TInputReader::RestartAt(PacketPtr key, int64_t limit) {
-    // Sound from the key picture's decoding on (stored before it or not) goes with the pictures;
-    // sound from the target on belongs to the clip even when the first key picture comes later.
-    // The key picture goes first, so the streams know where the pictures start.
-    const int64_t keyDts = key->dts != AV_NOPTS_VALUE ? key->dts : key->pts;
-    const int64_t from =
-        keyDts == AV_NOPTS_VALUE
-            ? limit
-            : std::min(limit, av_rescale_q(keyDts, source_.Format().streams[videoStream_]->time_base,
-                                           AV_TIME_BASE_Q));
+    // Sound from the key picture's decoding on (stored before it or not) goes with the pictures,
+    // the packet sounding at that instant included; sound from the target on belongs to the clip
+    // even when the first key picture comes later. The key picture goes first, so the streams
+    // know where the pictures start.
+    const AVStream& video = *source_.Format().streams[videoStream_];
+    const int64_t keyDts = DecodingTime(video, *key);
+    soundFrom_ = keyDts == AV_NOPTS_VALUE
+                     ? limit
+                     : std::min(limit, av_rescale_q(keyDts, video.time_base, AV_TIME_BASE_Q));
     std::deque<PacketPtr> kept;
     kept.push_back(std::move(key));
-    for (PacketPtr& packet : pending_) {
-        const int64_t time = KeyTimeOf(*packet);
-        if (packet->stream_index != videoStream_ && time != AV_NOPTS_VALUE && time >= from)
+    for (PacketPtr& packet : pending_)
+        if (SoundsFrom(*packet, soundFrom_))
             kept.push_back(std::move(packet));
-    }
     pending_.swap(kept);
 }
 

@@ -41,11 +41,19 @@ private:
     // Pending from here: the key picture, then the other streams' packets from its decoding time
     // or from `limit` (µs on the source clock), whichever is earlier.
     void RestartAt(PacketPtr key, int64_t limit);
+    // A sound packet of `packet`'s stream still sounding at `from` (µs on the source clock) or later.
+    bool SoundsFrom(const AVPacket& packet, int64_t from) const;
+    // The sound packet playing when the key picture is decoded is often stored before the key
+    // picture, where a seek to it does not read: when none is held, seeks to just before that
+    // instant, so that reading on from an earlier key picture restarts at the same one with that
+    // packet kept. Keeps the first landing (`at`) when that fails.
+    int TakeSoundBeforeKey(int64_t at, int64_t target, int64_t keyTime);
 
     TPacketSource& source_;
     int videoStream_;
     bool hasTimestamps_;
     int64_t mediaStart_ = 0;
+    int64_t soundFrom_ = 0;      // µs on the source clock: where the kept sound starts
     int64_t countedPackets_ = 0; // video packets read from a source without time stamps
     int64_t gopStart_ = -1;      // counted packets before the last MPEG GOP header
     std::unique_ptr<TH264Order> h264Order_; // for raw H.264 with reordered pictures

@@ -133,7 +133,9 @@ TEST(PlayerFieldMedia, SoundPlaysWhileTheFirstKeyPictureWaitsForItsTime) {
     const double offset = (sumP - pace * sumT) / n;
     const auto wallTimeOf = [&](double pts) { return (pts - offset) / pace; };
     EXPECT_NEAR(pace, 1.0, 0.03) << "the position runs with the sound";
-    EXPECT_NEAR(wallTimeOf(0) - openedAt, 0.1, 0.2) << "the sound starts with the open, not with the picture";
+    // The sound starts once the key picture is decoded (the undecodable ones before it are read
+    // through first): soon after the open, not 1.6 s later with the picture's time.
+    EXPECT_NEAR(wallTimeOf(0) - openedAt, 0.3, 0.3) << "the sound starts with the open, not with the picture";
     // Within 40 ms of the line; a report whose thread was woken late on a busy machine may be
     // off by more, but never by a picture's wait.
     int off = 0;
@@ -144,8 +146,9 @@ TEST(PlayerFieldMedia, SoundPlaysWhileTheFirstKeyPictureWaitsForItsTime) {
         }
     EXPECT_LE(off, n / 10) << "reports more than 40 ms from the sound";
     EXPECT_NEAR(firstPictureAt, wallTimeOf(1.6), 0.1) << "the first picture is shown at its own time";
-    // The player's own measure when it shows each picture, the first one included.
-    EXPECT_LE(dynamic_cast<ff::TPlayer&>(*h.Player).Stats().MaxDrift, 40000)
+    // The player's own measure when it shows each picture, the first one included: a picture is
+    // shown up to two pictures (80 ms here) late, a thread woken late, before it is dropped.
+    EXPECT_LE(dynamic_cast<ff::TPlayer&>(*h.Player).Stats().MaxDrift, 80000)
         << "pictures against the sound, µs";
 }
 

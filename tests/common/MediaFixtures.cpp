@@ -58,6 +58,16 @@ std::string AnamorphicClip() {
                                                 "setsar=64/45\" -c:v libx264 -pix_fmt yuv420p");
 }
 
+std::string LateKeyPictureTs() {
+    const std::string whole =
+        MediaFixture("late_key_whole.ts",
+                     "-f lavfi -i \"nullsrc=s=160x120:r=25:d=5,geq=lum='16+3*mod(N\\,70)':cb=128:cr=128\" "
+                     "-f lavfi -i \"sine=frequency=440:sample_rate=48000:duration=5\" "
+                     "-c:v libx264 -pix_fmt yuv420p -g 50 -sc_threshold 0 -c:a mp2");
+    // Cut 0.4 s in, the pictures before the next key picture kept although they cannot be decoded.
+    return MediaFixture("late_key.ts", "-i '" + whole + "' -ss 0.4 -copyinkf -c copy");
+}
+
 std::string CommandOutput(const std::string& command) {
     std::string output;
     if (FILE* pipe = popen(command.c_str(), "r")) {

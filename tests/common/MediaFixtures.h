@@ -27,3 +27,9 @@ std::string AnamorphicClip();
 // A transport stream of 22500 tiny H.264 pictures (90 s at 250 a second) none of which is a key
 // frame: the one that began the stream was cut out, so none has a key flag and none decodes.
 std::string NoKeyFramesClip();
+
+// A broadcast recording that starts inside a group of pictures: MPEG-TS whose first pictures
+// cannot be decoded, its first key picture 1.6 s after its start. 4.6 s of 160x120 pictures
+// numbered by their luma (16 + 3 * (n mod 70), n counted from 0.4 s before the start), a key
+// picture every 2 s, and a 440 Hz tone in MP2 from the start.
+std::string LateKeyPictureTs();

@@ -20,20 +20,6 @@ namespace {
 
 constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 
-// 5 s of numbered pictures (a key picture every 2 s) and a tone, as MPEG-TS.
-std::string WholeTs() {
-    return MediaFixture("late_key_whole.ts",
-                        "-f lavfi -i \"nullsrc=s=160x120:r=25:d=5,geq=lum='16+3*mod(N\\,70)':cb=128:cr=128\" "
-                        "-f lavfi -i \"sine=frequency=440:sample_rate=48000:duration=5\" "
-                        "-c:v libx264 -pix_fmt yuv420p -g 50 -sc_threshold 0 -c:a mp2");
-}
-
-// The same from 0.4 s on, its first pictures kept although they cannot be decoded: the stream
-// starts inside a group of pictures, as a broadcast recording does.
-std::string LateKeyTs() {
-    return MediaFixture("late_key.ts", "-i '" + WholeTs() + "' -ss 0.4 -copyinkf -c copy");
-}
-
 struct StreamTimes {
     double FirstPicture = kNone; // s, the earliest picture shown (a key picture when asked)
     double FirstSound = kNone;
@@ -112,14 +98,14 @@ class LateKeyPicture : public testing::TestWithParam<LateKeyCase> {};
 // The sound is kept from the mark; the pictures begin with the first key picture, at its own time.
 TEST_P(LateKeyPicture, SoundFromTheMarkAndPicturesInTime) {
     const LateKeyCase& row = GetParam();
-    const StreamTimes source = TimesOf(LateKeyTs(), true);
+    const StreamTimes source = TimesOf(LateKeyPictureTs(), true);
     ASSERT_NEAR(source.FirstPicture - source.Start, 1.6, 0.05) << "the fixture's first key picture";
     const std::string folder = TempFolder("latekey");
     for (double mark : {0.0, 0.5}) {
         SCOPED_TRACE(mark);
         const std::string out = folder + "/clip" + std::to_string(int(mark * 10)) + "." + row.Into;
-        const TJobResult job =
-            RunJob(LateKeyTs(), " -ss " + std::to_string(mark), out, std::string(row.Options) + " -t 2.5");
+        const TJobResult job = RunJob(LateKeyPictureTs(), " -ss " + std::to_string(mark), out,
+                                      std::string(row.Options) + " -t 2.5");
         ASSERT_EQ(job.Error, "");
         ASSERT_TRUE(job.Task.Completed) << job.Task.ErrorText;
         StreamTimes clip = TimesOf(out);

@@ -163,7 +163,8 @@ std::string CompressedClickClip(const std::string& container, const std::string&
 class LipSyncAviCopy : public testing::TestWithParam<std::pair<const char*, const char*>> {};
 
 // AVI plays each stream from its first packet: a copy must start the sound with the clip's first
-// picture (the key picture before the mark), as in the source. Within a sound packet.
+// picture (the key picture before the mark), as in the source. The sound packet playing when that
+// picture is decoded is often stored before it (Matroska, FLV).
 TEST_P(LipSyncAviCopy, KeepsTheSourcesSync) {
     const std::string source = CompressedClickClip(GetParam().first, GetParam().second);
     const double before = MedianOffset(source, kFps, 0);
@@ -173,7 +174,7 @@ TEST_P(LipSyncAviCopy, KeepsTheSourcesSync) {
     ASSERT_TRUE(job.Task.Completed) << job.Task.ErrorText;
     const double offset = MedianOffset(out, kFps, kFps); // the key picture of 1 s opens the clip
     // A copy starts on a whole sound packet (MP3: 26 ms), the one nearest to the first picture.
-    EXPECT_LE(std::abs(offset - before), 0.025)
+    EXPECT_LE(std::abs(offset - before), 0.015)
         << "sound " << offset * 1000 << " ms late, in the source " << before * 1000 << " ms";
 }
 

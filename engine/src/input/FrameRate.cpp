@@ -23,4 +23,13 @@ AVRational CountingFrameRate(const AVStream& stream) {
     return rate.num > 0 ? rate : AVRational{25, 1};
 }
 
+int64_t DecodingTime(const AVStream& stream, const AVPacket& packet) {
+    if (packet.dts != AV_NOPTS_VALUE || packet.pts == AV_NOPTS_VALUE)
+        return packet.dts;
+    const AVRational rate = StreamFrameRate(stream);
+    if (rate.num <= 0)
+        return packet.pts;
+    return packet.pts - av_rescale_q(stream.codecpar->video_delay, av_inv_q(rate), stream.time_base);
+}
+
 } // namespace ff

@@ -13,4 +13,8 @@ AVRational StreamFrameRate(const AVStream& stream);
 // The rate to count pictures by: the stream's, else 25 a second (what FFmpeg assumes).
 AVRational CountingFrameRate(const AVStream& stream);
 
+// When a picture of `stream` is decoded, in the stream's time base: the packet's decoding time,
+// else its showing time less the codec's reorder delay; AV_NOPTS_VALUE when neither is known.
+int64_t DecodingTime(const AVStream& stream, const AVPacket& packet);
+
 } // namespace ff

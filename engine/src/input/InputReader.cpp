@@ -10,6 +10,7 @@ namespace {
 
 constexpr int kMaxSeekAttempts = 12;
 constexpr int64_t kFirstBackoff = AV_TIME_BASE; // µs
+constexpr int64_t kSoundLookBack = 1000;        // µs before a key picture's decoding: an earlier one
 
 // An MPEG-1/2 picture's place in display order: its GOP's first picture plus its temporal
 // reference. `gopStart` (pictures counted before the GOP header) is updated when the packet opens
@@ -98,7 +99,7 @@ int TInputReader::Start(int64_t target, std::string& error) {
         if (ret < 0 && attempt == 0 && ret != AVERROR_EOF)
             return ScanFromHere(target, error); // the container cannot seek: read up to the target
         if (ret >= 0 && scan.Found == TKeyScan::AtOrBefore)
-            return 0;
+            return TakeSoundBeforeKey(at, target, scan, error);
         if (at == 0)
             return Checked(ret, error); // nothing earlier to try: start with what the file begins with
         const int64_t overshoot = scan.KeyTime != AV_NOPTS_VALUE ? scan.KeyTime - (mediaStart_ + target) : 0;
@@ -135,6 +136,30 @@ int TInputReader::Checked(int ret, std::string& error) const {
 int TInputReader::NoKeyFrame(const TKeyScanResult& scan, std::string& error) const {
     error = NoKeyPictureText(inputName_, scan);
     return AVERROR_INVALIDDATA;
+}
+
+int TInputReader::TakeSoundBeforeKey(int64_t at, int64_t target, const TKeyScanResult& first,
+                                     std::string& error) {
+    if (first.SoundFrom == AV_NOPTS_VALUE)
+        return 0;
+    bool sound = false;
+    for (const PacketPtr& packet : pending_) {
+        const int64_t time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        if (packet->stream_index == videoStream_ || time == AV_NOPTS_VALUE)
+            continue;
+        if (av_rescale_q(time, source_.Format().streams[packet->stream_index]->time_base, AV_TIME_BASE_Q) <=
+            first.SoundFrom)
+            return 0; // held
+        sound = true;
+    }
+    const int64_t earlier = first.SoundFrom - mediaStart_ - kSoundLookBack;
+    if (!sound || earlier < 0 || earlier >= at)
+        return 0;
+    TKeyScanResult again;
+    if (TrySeek(earlier, target, again) >= 0 && again.Found == TKeyScan::AtOrBefore &&
+        again.KeyTime == first.KeyTime)
+        return 0;
+    return Checked(TrySeek(at, target, again), error); // another key picture: back to the first landing
 }
 
 int TInputReader::Read(AVPacket* packet) {

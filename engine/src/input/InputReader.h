@@ -47,6 +47,11 @@ private:
     int ScanFromHere(int64_t target, std::string& error);
     int Checked(int ret, std::string& error) const; // `ret`, with the message for a failure
     int NoKeyFrame(const TKeyScanResult& scan, std::string& error) const;
+    // The sound packet playing when the key picture is decoded is often stored before the key
+    // picture, where a seek to it does not read: when none is held, seeks to just before that
+    // instant, so that reading on from an earlier key picture restarts at the same one with that
+    // packet kept. Keeps the first landing (`at`, `first`) when that fails.
+    int TakeSoundBeforeKey(int64_t at, int64_t target, const TKeyScanResult& first, std::string& error);
 
     TPacketSource& source_;
     int videoStream_;

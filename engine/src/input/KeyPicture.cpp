@@ -1,5 +1,7 @@
 #include "KeyPicture.h"
 
+#include "FrameRate.h"
+
 #include <algorithm>
 
 namespace ff {
@@ -28,7 +30,14 @@ int64_t ShownAt(const AVFormatContext& format, const AVPacket& packet) {
 }
 
 int64_t DecodedAt(const AVFormatContext& format, const AVPacket& packet) {
-    return Microseconds(format, packet, packet.dts != AV_NOPTS_VALUE ? packet.dts : packet.pts);
+    return Microseconds(format, packet, DecodingTime(*format.streams[packet.stream_index], packet));
+}
+
+// Whether `packet` still plays at `from` (µs) or starts later.
+bool PlaysFrom(const AVFormatContext& format, const AVPacket& packet, int64_t from) {
+    const int64_t time = ShownAt(format, packet);
+    return time != AV_NOPTS_VALUE &&
+           (time >= from || time + Microseconds(format, packet, packet.duration) > from);
 }
 
 // The packets a scan keeps, with what its pictures weigh.
@@ -47,17 +56,15 @@ public:
         packets_.push_back(std::move(packet));
     }
 
-    // From here on: `key`, then the other streams' packets kept so far that are due from `from` (µs).
+    // From here on: `key`, then the other streams' packets kept so far that play from `from` (µs).
     void RestartAt(PacketPtr key, int64_t from) {
         std::deque<PacketPtr> restarted;
         pictures_ = 1;
         pictureBytes_ = key->size;
         restarted.push_back(std::move(key));
-        for (PacketPtr& packet : packets_) {
-            const int64_t time = ShownAt(format_, *packet);
-            if (packet->stream_index != videoStream_ && time != AV_NOPTS_VALUE && time >= from)
+        for (PacketPtr& packet : packets_)
+            if (packet->stream_index != videoStream_ && PlaysFrom(format_, *packet, from))
                 restarted.push_back(std::move(packet));
-        }
         packets_.swap(restarted);
     }
 
@@ -132,7 +139,8 @@ TKeyScanResult ScanToKeyPicture(const std::function<int(AVPacket*)>& read, const
                 bytesSinceKey = 0;
             }
             result.KeyTime = shown;
-            keep.RestartAt(std::move(packet), decoded == AV_NOPTS_VALUE ? limit : std::min(limit, decoded));
+            result.SoundFrom = decoded == AV_NOPTS_VALUE ? limit : std::min(limit, decoded);
+            keep.RestartAt(std::move(packet), result.SoundFrom);
             if (!placed) {
                 result.Found = TKeyScan::After;
                 return result;

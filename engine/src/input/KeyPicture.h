@@ -26,6 +26,7 @@ enum class TKeyScan {
 struct TKeyScanResult {
     TKeyScan Found = TKeyScan::NoKey;
     int64_t KeyTime = AV_NOPTS_VALUE; // the key picture kept, shown at (µs on the source clock)
+    int64_t SoundFrom = AV_NOPTS_VALUE; // where the other streams' kept packets start (µs)
     int Error = 0;                    // the read error or end of input that ended the scan, else 0
     int PacketsRead = 0;
 };
@@ -33,11 +34,11 @@ struct TKeyScanResult {
 // Reads on with `read` (0 or an AVERROR) and leaves in `kept` where decoding of `videoStream`
 // starts: the last key picture shown at or before `limit` (µs on the source clock), else the
 // first key picture after it, then what was read after that picture up to the first picture
-// decoded after `limit`. With `keepOthers`, the other streams' packets from the key picture's
-// decoding time or from `limit`, whichever is earlier, are kept too, read before the key picture
-// or not: they come right after it, so the streams know where the pictures start. Otherwise they
-// are dropped. What a scan reads before it finds a key picture, and what it keeps after one, are
-// bounded.
+// decoded after `limit`. With `keepOthers`, the other streams' packets still playing at the key
+// picture's decoding time or at `limit`, whichever is earlier, and those after, are kept too, read
+// before the key picture or not: they come right after it, so the streams know where the pictures start.
+// Otherwise they are dropped. What a scan reads before it finds a key picture, and what it keeps after one,
+// are bounded.
 TKeyScanResult ScanToKeyPicture(const std::function<int(AVPacket*)>& read, const AVFormatContext& format,
                                 int videoStream, int64_t limit, bool keepOthers, std::deque<PacketPtr>& kept);
 

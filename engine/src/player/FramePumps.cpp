@@ -135,6 +135,7 @@ void RunAudioPump(TStreamDecoder& decoder, TPlaybackState& state, const TStreamT
         return;
     int currentSerial = -1;
     int64_t nextPts = kNoTime;
+    int startedSerial = -1; // the position whose first frame is queued
     for (;;) {
         int serial = 0;
         int64_t seekTarget = kNoTime;
@@ -165,6 +166,10 @@ void RunAudioPump(TStreamDecoder& decoder, TPlaybackState& state, const TStreamT
         }
         if (!Queue(state.AudioFrames, frame.get(), serial, pts, duration, true))
             return;
+        if (serial != startedSerial) {
+            startedSerial = serial;
+            state.SetSoundStart({serial, pts});
+        }
     }
 }
 

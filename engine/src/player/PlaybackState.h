@@ -35,6 +35,29 @@ struct TScreenPosition {
     int Serial = 0;
 };
 
+// A value set by one thread and read whole by others.
+template <typename T> class TLocked {
+public:
+    T Get() const {
+        std::lock_guard lock(mutex_);
+        return value_;
+    }
+    void Set(const T& value) {
+        std::lock_guard lock(mutex_);
+        value_ = value;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    T value_{};
+};
+
+// The first sound of a position (after opening or a seek).
+struct TSoundStart {
+    int Serial = -1;
+    int64_t Pts = kNoTime; // µs from the media start
+};
+
 struct TPlaybackState {
     TPlaybackState(bool startPaused, bool freeRun) : FreeRun(freeRun), Paused(startPaused) {}
 
@@ -70,14 +93,12 @@ struct TPlaybackState {
     TPlayStats Stats;
 
     // The picture on screen, set by the render thread.
-    TScreenPosition Shown() const {
-        std::lock_guard lock(shownMutex_);
-        return shown_;
-    }
-    void SetShown(const TScreenPosition& shown) {
-        std::lock_guard lock(shownMutex_);
-        shown_ = shown;
-    }
+    TScreenPosition Shown() const { return shown_.Get(); }
+    void SetShown(const TScreenPosition& shown) { shown_.Set(shown); }
+
+    // Set by the sound's decoder thread when it queues the first frame of a position.
+    TSoundStart SoundStart() const { return soundStart_.Get(); }
+    void SetSoundStart(const TSoundStart& start) { soundStart_.Set(start); }
 
     // The sound has played to its end at the current position.
     bool AudioEnded() const {
@@ -92,8 +113,8 @@ struct TPlaybackState {
     int64_t MasterClock() const { return SoundLeads() ? AudioClock.Get() : VideoClock.Get(); }
 
 private:
-    mutable std::mutex shownMutex_;
-    TScreenPosition shown_;
+    TLocked<TScreenPosition> shown_;
+    TLocked<TSoundStart> soundStart_;
 };
 
 } // namespace ff

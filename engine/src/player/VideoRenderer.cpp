@@ -12,6 +12,7 @@ constexpr int64_t kIdleWait = 100000;       // µs, while paused (requests wake 
 constexpr int64_t kSoundStartWait = 500000; // µs the first picture of a position waits for sound
 constexpr int64_t kSoundStartPoll = 2000;   // µs
 constexpr int64_t kLateDropPictures = 2;    // a picture is dropped when this many pictures late
+constexpr int64_t kSoundAloneLead = 100000; // µs of sound before a first picture that plays alone
 } // namespace
 
 TVideoRenderer::TVideoRenderer(TPlaybackState& state, TScreenLink& screen, const TSessionEvents& events)
@@ -63,6 +64,8 @@ int64_t TVideoRenderer::TickPictures(int64_t now) {
         const bool newPosition = frame->Serial != last_.Serial;
 
         if (paused_) {
+            if (newPosition && waitSerial_ == frame->Serial && state_.StepRequests <= 0)
+                return kIdleWait; // the position is the sound's until the picture's time
             if (!newPosition) {
                 // A step after a seek steps from the seek's picture.
                 if (state_.StepRequests <= 0 || state_.Seeks.Pending())
@@ -75,8 +78,12 @@ int64_t TVideoRenderer::TickPictures(int64_t now) {
             return 0;
         }
 
-        if (newPosition)
+        if (newPosition) {
+            int64_t wait = 0;
+            if (WaitsForItsTime(*frame, now, wait))
+                return wait;
             frameTimer_ = now;
+        }
         if (!newPosition && state_.SoundLeads() && !state_.FreeRun && soundSerial_ != last_.Serial) {
             // The sound of this position has not started yet: hold the first picture until it
             // does (for a while at most), then time the pictures from there, so both start together.
@@ -121,6 +128,33 @@ int64_t TVideoRenderer::TickPictures(int64_t now) {
             Report(now);
         return 0;
     }
+}
+
+bool TVideoRenderer::WaitsForItsTime(const TQueuedFrame& first, int64_t now, int64_t& wait) {
+    if (!state_.SoundLeads() || state_.FreeRun || first.Pts == kNoTime)
+        return false;
+    if (waitSerial_ != first.Serial) {
+        const TSoundStart sound = state_.SoundStart();
+        if (sound.Serial != first.Serial || sound.Pts == kNoTime || first.Pts - sound.Pts <= kSoundAloneLead)
+            return false;
+        waitSerial_ = first.Serial;
+        // The sound waits for the position's first shown picture: this one lets it start.
+        state_.SetShown({std::max<int64_t>(sound.Pts, 0), -1, first.Serial});
+        Report(now);
+    }
+    const int64_t sound = state_.AudioClock.Get();
+    if (sound == kNoTime) {
+        wait = kSoundStartPoll;
+        return true;
+    }
+    if (sound >= first.Pts)
+        return false;
+    if (now - lastReportAt_ >= kReportInterval) {
+        state_.SetShown({std::max<int64_t>(sound, 0), -1, first.Serial});
+        Report(now);
+    }
+    wait = std::min(first.Pts - sound, kPollWait);
+    return true;
 }
 
 int64_t TVideoRenderer::TickSoundOnly(int64_t now) {

@@ -26,6 +26,10 @@ public:
 private:
     int64_t TickPictures(int64_t now); // µs until the next tick is due
     int64_t TickSoundOnly(int64_t now);
+    // A position whose sound begins well before its first picture (a recording that starts
+    // inside a group of pictures): the sound plays on its own and the position follows it until
+    // the picture's time comes. True while the picture waits, with the time to the next tick.
+    bool WaitsForItsTime(const TQueuedFrame& first, int64_t now, int64_t& wait);
     void FollowPause(int64_t now);
     void Show(TQueuedFrame& frame, int64_t now);
     void Report(int64_t now);
@@ -43,6 +47,7 @@ private:
     int64_t lastReportAt_ = 0; // µs system time
     int reportedSerial_ = -1;  // sound only: the position whose first report went out
     int soundSerial_ = -1;     // the position whose pictures are timed to its started sound
+    int waitSerial_ = -1;      // the position whose first picture waits for the sound to reach it
     int endReportedSerial_ = -1;
 };
 

@@ -61,12 +61,7 @@ int TStreamWriter::OpenPictures(const AVPacket& first, AVStream& to, std::string
     // A file that places packets one after another shows its first picture in the slot of its
     // decoding time, reordered pictures that many slots later; without a decoding time the
     // muxer counts the reorder delay back from the showing time.
-    int64_t slot = first.dts;
-    if (slot == AV_NOPTS_VALUE && first.pts != AV_NOPTS_VALUE) {
-        const AVRational rate = StreamFrameRate(to);
-        slot = first.pts -
-               (rate.num > 0 ? av_rescale_q(to.codecpar->video_delay, av_inv_q(rate), to.time_base) : 0);
-    }
+    const int64_t slot = DecodingTime(to, first);
     if (slot == AV_NOPTS_VALUE)
         return 0;
     file_.SetPictureStart(av_rescale_q(slot, to.time_base, AV_TIME_BASE_Q));

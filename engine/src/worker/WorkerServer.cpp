@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <filesystem>
@@ -24,6 +25,7 @@ using namespace std::chrono_literals;
 
 constexpr const char* kWorkerName = "orvia-encode-worker";
 constexpr auto kPollInterval = 5ms;
+constexpr auto kEndGrace = 2s;
 
 // The file this code was loaded from: the engine library, or a program that links the engine.
 std::filesystem::path ThisModule() {
@@ -116,9 +118,32 @@ std::string WorkerExecutable(std::string& error) {
 }
 
 TWorkerServer& TWorkerServer::Instance() {
-    // Never destroyed: the process's end closes the channel, and the server ends with it.
-    static TWorkerServer* server = new TWorkerServer;
+    // Never destroyed, as a worker may be let go of late in the process's end; the server is ended
+    // and reaped at exit.
+    static TWorkerServer* server = [] {
+        std::atexit([] { Instance().End(); });
+        return new TWorkerServer;
+    }();
     return *server;
+}
+
+void TWorkerServer::End() {
+    std::unique_lock lock(lock_, std::try_to_lock);
+    if (!lock.owns_lock() || !channel_)
+        return;       // a thread still at work with it: the server ends when this process does
+    channel_.reset(); // the server reads the end of its channel and ends
+    const auto deadline = std::chrono::steady_clock::now() + kEndGrace;
+    int status = 0;
+    while (::waitpid(server_, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::kill(server_, SIGKILL);
+            ::waitpid(server_, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(1ms); // the program's exit waits on this
+    }
+    running_.clear();
+    server_ = -1;
 }
 
 bool TWorkerServer::Launch(std::string& error) {

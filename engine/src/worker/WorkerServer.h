@@ -23,7 +23,7 @@ std::string WorkerExecutable(std::string& error);
 // Workers go by tickets, numbers of ours: the server alone knows their pids.
 class TWorkerServer {
 public:
-    static TWorkerServer& Instance(); // lives as long as the process; its end ends the server
+    static TWorkerServer& Instance(); // lives as long as the process
 
     // Asks for a worker whose channel is `channel` (sent over, stays open here) and returns its
     // ticket at once, the worker starting meanwhile; -1 with the reason when there is no server.
@@ -35,6 +35,7 @@ public:
 
 private:
     TWorkerServer() = default;
+    void End(); // at this process's exit: lets the server end, and reaps it
     bool Launch(std::string& error);
     void ReadNews(); // what the server has said so far; a server gone or confused is ended
     bool Record(const TMessage& message);

@@ -176,22 +176,16 @@ bool TWorker::RunTask(const std::string& body, int output) {
                           error);
     else
         RemoveOutput(order.OutputName, output); // a failed task takes its file with it
-    if (!error.empty()) {
-        TTerminateInfo refused;
-        refused.TaskIndex = order.Index;
-        refused.Failed = true;
-        refused.ErrorText = error;
-        events_.OnTerminate(refused);
-        return true;
+    if (error.empty()) {
+        job_ = std::make_unique<TLocalJob>(gate_, &events_, order.Priority);
+        if (job_->Start({task}, order.Paused, error))
+            return true;
     }
-    job_ = std::make_unique<TLocalJob>(gate_, &events_, order.Priority);
-    if (!job_->Start({task}, order.Paused, error)) {
-        TTerminateInfo failed;
-        failed.TaskIndex = order.Index;
-        failed.Failed = true;
-        failed.ErrorText = error;
-        events_.OnTerminate(failed);
-    }
+    TTerminateInfo failed;
+    failed.TaskIndex = order.Index;
+    failed.Failed = true;
+    failed.ErrorText = error;
+    events_.OnTerminate(failed);
     return true;
 }
 

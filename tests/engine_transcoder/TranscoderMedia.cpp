@@ -206,7 +206,8 @@ TJobResult RunJobInThisProcess(const std::string& input, const std::string& inpu
                                const std::string& output, const std::string& outputOptions) {
     TJobResult result;
     auto task = std::make_shared<ff::TTranscodeTask>(input, ff::TInputOptions{input, inputOptions});
-    if (!task->OpenInput(result.Error) || !task->SetOutput(output, {output, outputOptions}, result.Error))
+    if (!task->ReadOptions(result.Error) || !task->OpenInput(result.Error) ||
+        !task->SetOutput(output, {output, outputOptions}, result.Error))
         return result;
     TRecorder recorder;
     ff::TEventGate gate; // no dispatcher: events reach the recorder on the job's threads

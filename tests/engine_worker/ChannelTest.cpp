@@ -221,6 +221,7 @@ TEST(Channel, AWorkerHandedWhatIsNotOursEndsWithoutASignal) {
     } cases[] = {
         {"a task order of garbage", TMessageType::RunTask, "garbage"},
         {"a task order without its output file", TMessageType::RunTask, EncodeTaskOrder(TTaskOrder{})},
+        {"an input to open ahead of garbage", TMessageType::PrepareInput, "garbage"},
         {"a message only workers send", TMessageType::Alive, EncodeNumber(1)},
         {"a pause with a body", TMessageType::Pause, "x"},
         {"an unknown type", static_cast<TMessageType>(77), ""},

@@ -11,7 +11,8 @@
 namespace ff {
 namespace {
 
-constexpr int kFileBufferSize = 1 << 16;
+// Writes of a quarter megabyte, as FFmpeg's own file output makes.
+constexpr int kFileBufferSize = 1 << 18;
 
 int WriteToDescriptor(void* opaque, uint8_t* data, int size) {
     const int fd = static_cast<int>(reinterpret_cast<intptr_t>(opaque));
@@ -116,10 +117,14 @@ int TOutputFile::Open(const AVOutputFormat* format, const std::string& fileName,
         context_->pb = buffer ? avio_alloc_context(buffer, kFileBufferSize, 1, opaque, ReadFromDescriptor,
                                                    WriteToDescriptor, SeekInDescriptor)
                               : nullptr;
-        if (context_->pb)
+        if (context_->pb) {
             fd_ = fd;
-        else
+            // Whole buffers go to the file: a write call after every packet, the muxer's default for
+            // an output it cannot tell is a file, costs more than the copy itself.
+            context_->flush_packets = 0;
+        } else {
             av_free(buffer);
+        }
         ret = context_->pb ? 0 : AVERROR(ENOMEM);
     }
     if (ret < 0)

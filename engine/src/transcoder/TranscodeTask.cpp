@@ -58,9 +58,11 @@ void TTranscodeTask::Skip() {
     ran_ = true;
 }
 
+bool TTranscodeTask::ReadOptions(std::string& error) {
+    return ParseInputOptions(inputOptions_.Options, input_, error);
+}
+
 bool TTranscodeTask::OpenInput(std::string& error) {
-    if (!ParseInputOptions(inputOptions_.Options, input_, error))
-        return false;
     source_ = OpenPacketSource(inputName_, input_.Format, &abort_, error);
     if (source_ && input_.HasByteRange())
         source_ = OpenByteRange(std::move(source_), input_.StartByte, input_.EndByte, inputName_, error);

@@ -28,7 +28,9 @@ public:
     TTranscodeTask(const TTranscodeTask&) = delete;
     TTranscodeTask& operator=(const TTranscodeTask&) = delete;
 
-    bool OpenInput(std::string& error); // GUI thread, once
+    // Once each, in this order: the input options are read, then the input they describe opened.
+    bool ReadOptions(std::string& error);
+    bool OpenInput(std::string& error);
     bool SetOutput(const std::string& fileName, const TOutputOptions& options, std::string& error);
     // In the process that runs a task another process set up: `fd` is the output file that
     // process made (taken, also on failure).

@@ -43,6 +43,13 @@ int TEncoder::AddTask(const std::string& fileName, const TInputOptions& options)
     if (!spareWorker_)
         spareWorker_ = worker::TWorkerProcess::Start(error);
     error.clear();
+    if (!task->ReadOptions(error))
+        return RefuseIndex(error);
+    // That worker opens the first task's input too, at the same time as this check, so the job
+    // does not wait for a second look into the file.
+    if (spareWorker_ && tasks_.empty() && !task->ReadsJoiner())
+        spareWorker_->Channel().Send(worker::TMessageType::PrepareInput,
+                                     worker::EncodeInputOrder({fileName, record.Options}));
     if (!task->OpenInput(error))
         return RefuseIndex(error);
     tasks_.push_back(std::move(task));

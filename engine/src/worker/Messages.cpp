@@ -180,6 +180,15 @@ bool DecodeTaskOrder(const std::string& body, TTaskOrder& order) {
            reader.Text(order.OutputOptions) && reader.Join(order.Join, order.JoinFacts) && reader.AtEnd();
 }
 
+std::string EncodeInputOrder(const TInputOrder& order) {
+    return TBodyWriter().Text(order.InputName).Text(order.InputOptions).Take();
+}
+
+bool DecodeInputOrder(const std::string& body, TInputOrder& order) {
+    TBodyReader reader(body);
+    return reader.Text(order.InputName) && reader.Text(order.InputOptions) && reader.AtEnd();
+}
+
 std::string EncodeProgress(const TProgressInfo& info) {
     uint32_t quality = 0;
     std::memcpy(&quality, &info.Quality, sizeof quality);

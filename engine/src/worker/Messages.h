@@ -15,7 +15,7 @@
 namespace ff::worker {
 
 constexpr uint32_t kMagic = 0x4b57564f; // "OVWK"
-constexpr uint16_t kProtocolVersion = 1;
+constexpr uint16_t kProtocolVersion = 2;
 constexpr size_t kHeaderSize = 12;
 constexpr uint32_t kMaxBody = 16u << 20;
 
@@ -26,6 +26,7 @@ enum class TMessageType : uint16_t {
     Resume,
     Stop,
     Priority,
+    PrepareInput,
     // worker to program
     TaskStarted,
     Progress,
@@ -65,6 +66,14 @@ struct TTaskOrder {
 };
 
 std::string EncodeTaskOrder(const TTaskOrder& order);
+
+// The input of the task a spare worker will most likely be handed first, to open while it waits.
+struct TInputOrder {
+    std::string InputName;
+    std::string InputOptions;
+};
+std::string EncodeInputOrder(const TInputOrder& order);
+bool DecodeInputOrder(const std::string& body, TInputOrder& order);
 bool DecodeTaskOrder(const std::string& body, TTaskOrder& order);
 std::string EncodeProgress(const TProgressInfo& info);
 bool DecodeProgress(const std::string& body, TProgressInfo& info);

@@ -91,12 +91,16 @@ public:
 private:
     // Takes `output`, the task's output file.
     bool RunTask(const std::string& body, int output);
+    bool PrepareInput(const std::string& body);
+    // The input opened ahead when it is the one `order` reads, else null; the one opened ahead goes.
+    std::shared_ptr<TTranscodeTask> TakePrepared(const TTaskOrder& order);
     void EndWithoutProgram();
 
     TChannel channel_;
     TEventGate gate_; // no dispatcher here: events are sent from the job's threads
     TChannelEvents events_;
     std::unique_ptr<TLocalJob> job_;
+    std::shared_ptr<TTranscodeTask> prepared_; // a task with only its input opened
 };
 
 int TWorker::Run() {
@@ -121,6 +125,9 @@ int TWorker::Run() {
         switch (message.Type) {
         case TMessageType::RunTask:
             ours = message.File >= 0 && RunTask(message.Body, message.File);
+            break;
+        case TMessageType::PrepareInput:
+            ours = message.File < 0 && PrepareInput(message.Body);
             break;
         case TMessageType::Pause:
             if (ours && job_)
@@ -162,8 +169,11 @@ bool TWorker::RunTask(const std::string& body, int output) {
     job_.reset(); // the last task has reported its end; its job is done or about to be
     events_.SetTask(order.Index);
     channel_.Send(TMessageType::TaskStarted, EncodeNumber(order.Index));
-    auto task =
-        std::make_shared<TTranscodeTask>(order.InputName, TInputOptions{order.InputName, order.InputOptions});
+    std::shared_ptr<TTranscodeTask> task = TakePrepared(order);
+    const bool opened = task != nullptr;
+    if (!task)
+        task = std::make_shared<TTranscodeTask>(order.InputName,
+                                                TInputOptions{order.InputName, order.InputOptions});
     if (order.Join) // the joiner lives in the program: its record is read here as "-f ffjoin"
         RegisterInputFormat(kJoinFormatName,
                             [join = *order.Join, facts = order.JoinFacts](
@@ -171,7 +181,7 @@ bool TWorker::RunTask(const std::string& body, int output) {
                                 return OpenJoinRecord(join, facts, abort, error);
                             });
     std::string error;
-    if (task->OpenInput(error))
+    if (opened || (task->ReadOptions(error) && task->OpenInput(error)))
         task->AdoptOutput(order.OutputName, TOutputOptions{order.OutputName, order.OutputOptions}, output,
                           error);
     else
@@ -187,6 +197,30 @@ bool TWorker::RunTask(const std::string& body, int output) {
     failed.ErrorText = error;
     events_.OnTerminate(failed);
     return true;
+}
+
+// The program's own check of the input takes as long as this open, and both run at once.
+bool TWorker::PrepareInput(const std::string& body) {
+    TInputOrder order;
+    if (!DecodeInputOrder(body, order))
+        return false;
+    prepared_.reset();
+    if (job_)
+        return true; // only a worker waiting for its first task opens ahead
+    auto task =
+        std::make_shared<TTranscodeTask>(order.InputName, TInputOptions{order.InputName, order.InputOptions});
+    std::string error; // the task's own open says it again
+    // A join's input is rebuilt with its task (it is a format only that task registers).
+    if (task->ReadOptions(error) && !task->ReadsJoiner() && task->OpenInput(error))
+        prepared_ = std::move(task);
+    return true;
+}
+
+std::shared_ptr<TTranscodeTask> TWorker::TakePrepared(const TTaskOrder& order) {
+    std::shared_ptr<TTranscodeTask> task = std::move(prepared_);
+    const bool same = task && !order.Join && task->InputName() == order.InputName &&
+                      task->InputOptions().Options == order.InputOptions;
+    return same ? task : nullptr;
 }
 
 void TWorker::EndWithoutProgram() {

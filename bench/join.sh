@@ -48,7 +48,7 @@ ft=$(col 1 "${theirs[@]}"); fm=$(col 2 "${theirs[@]}"); fc=$(col 3 "${theirs[@]}
 echo "median of $RUNS runs each"
 awk -v ot="$ot" -v ft="$ft" -v om="$om" -v fm="$fm" -v oc="$oc" -v fc="$fc" 'BEGIN {
   tr = ot / ft; mr = om / fm; cr = oc / fc
-  printf "join 3 x 10 s into 1280x720        ours %6.2fs %7.1f MB | ffmpeg %6.2fs %7.1f MB | time ratio %.3f %s | memory ratio %.3f %s | cpu ratio %.3f\n",
+  printf "join 3 x 10 s into 1280x720        ours %6.3fs %7.1f MB | ffmpeg %6.3fs %7.1f MB | time ratio %.3f %s | memory ratio %.3f %s | cpu ratio %.3f\n",
     ot, om / 1024, ft, fm / 1024, tr, (tr <= 1.0 ? "ok" : "MISS"), mr, (mr <= 1.2 ? "ok" : "MISS"), cr }'
 
 # The long join: sync at the last boundary.

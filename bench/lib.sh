@@ -13,12 +13,16 @@ bench_tool() {
 }
 
 # One measured run of a command writing OUT: prints "seconds kilobytes cpu-seconds". Needs $WORK.
+# The wall time is read to the microsecond (time's own %e has hundredths only, a tenth of a short
+# job's difference from the other command).
 measure() {
   local out=$1
   shift
   rm -f "$out"
-  /usr/bin/time -f "%e %M %U %S" -o "$WORK/time.txt" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-  awk '{print $1, $2, $3 + $4}' "$WORK/time.txt"
+  local start=$EPOCHREALTIME
+  /usr/bin/time -f "%M %U %S" -o "$WORK/time.txt" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+  local end=$EPOCHREALTIME
+  awk -v start="$start" -v end="$end" '{print end - start, $1, $2 + $3}' "$WORK/time.txt"
 }
 
 median() { sort -g | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }

@@ -43,7 +43,7 @@ bench() {
   fc=$(printf '%s\n' "${theirs[@]}" | awk '{print $3}' | median)
   awk -v n="$name" -v ot="$ot" -v ft="$ft" -v om="$om" -v fm="$fm" -v oc="$oc" -v fc="$fc" 'BEGIN {
     tr = ft > 0 ? ot / ft : 0; mr = fm > 0 ? om / fm : 0; cr = fc > 0 ? oc / fc : 0
-    printf "%-34s ours %6.2fs %7.1f MB | ffmpeg %6.2fs %7.1f MB | time ratio %.3f %s | memory ratio %.3f %s | cpu ratio %.3f\n",
+    printf "%-34s ours %6.3fs %7.1f MB | ffmpeg %6.3fs %7.1f MB | time ratio %.3f %s | memory ratio %.3f %s | cpu ratio %.3f\n",
       n, ot, om / 1024, ft, fm / 1024, tr, (tr <= 1.05 ? "ok" : "MISS"), mr, (mr <= 1.2 ? "ok" : "MISS"), cr }'
 }
 

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <future>
 #include <gtest/gtest.h>
+#include <map>
 #include <thread>
 #include <unistd.h>
 
@@ -19,9 +20,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The program names of this process's children, as the system shows them (15 characters at most).
-std::vector<std::string> ChildrenNames() {
-    std::vector<std::string> names;
+// The children of process `parent` by pid, with their program names as the system shows them
+// (15 characters at most).
+std::map<int, std::string> Children(int parent) {
+    std::map<int, std::string> children;
     for (const auto& entry : fs::directory_iterator("/proc")) {
         std::ifstream stat(entry.path() / "stat");
         std::string line;
@@ -30,15 +32,22 @@ std::vector<std::string> ChildrenNames() {
         const size_t open = line.find('('), close = line.rfind(')');
         if (open == std::string::npos || close == std::string::npos)
             continue;
-        int parent = 0;
-        if (std::sscanf(line.c_str() + close + 1, " %*c %d", &parent) == 1 && parent == getpid())
-            names.push_back(line.substr(open + 1, close - open - 1));
+        int parentOf = 0;
+        if (std::sscanf(line.c_str() + close + 1, " %*c %d", &parentOf) == 1 && parentOf == parent)
+            children[std::atoi(line.c_str())] = line.substr(open + 1, close - open - 1);
     }
-    return names;
+    return children;
 }
 
-// Copies a clip while `threads` other threads run; exits 0 when the copy is written whole and the
-// server is the expected program.
+// How many workers the server still has, once they had a moment to end.
+size_t WorkersLeft(int server) {
+    for (int waited = 0; waited < 200 && !Children(server).empty(); ++waited)
+        std::this_thread::sleep_for(10ms);
+    return Children(server).size();
+}
+
+// Copies a clip while `threads` other threads run; exits 0 when the copy is written whole, the
+// server is the expected program, and no worker is left once the transcoder is gone.
 [[noreturn]] void CopyWithThreads(int threads, const std::string& clip, const std::string& out,
                                   const std::string& server) {
     std::promise<void> done;
@@ -53,15 +62,18 @@ std::vector<std::string> ChildrenNames() {
                          encoder->StartTask(1) && recorder.WaitForEnd();
     const auto ends = recorder.Terminations();
     const bool completed = started && !ends.empty() && ends[0].Completed;
-    const auto children = ChildrenNames();
-    const bool fromServer = std::find(children.begin(), children.end(), server) != children.end();
+    int serverPid = -1;
+    for (const auto& [pid, name] : Children(getpid()))
+        if (name == server)
+            serverPid = pid;
     done.set_value();
     for (std::thread& other : others)
         other.join();
-    encoder.reset();
-    std::fprintf(stderr, "completed %d, %d pictures, server %s\n", completed, CountFrames(out, "v"),
-                 fromServer ? "as expected" : "not found");
-    std::exit(completed && CountFrames(out, "v") == 75 && fromServer ? 0 : 1);
+    encoder.reset(); // its workers, the spare one too, are let go and end by themselves
+    const size_t left = serverPid > 0 ? WorkersLeft(serverPid) : 0;
+    std::fprintf(stderr, "completed %d, %d pictures, server %s, %zu workers left\n", completed,
+                 CountFrames(out, "v"), serverPid > 0 ? "as expected" : "not found", left);
+    std::exit(completed && CountFrames(out, "v") == 75 && serverPid > 0 && left == 0 ? 0 : 1);
 }
 
 TEST(WorkerServer, AJobCompletesWhicheverProcessForksItsWorker) {

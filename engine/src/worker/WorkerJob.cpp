@@ -103,7 +103,7 @@ void TWorkerJob::Drive(TTaskList tasks) {
     all.Completed = true;
     if (events_)
         gate_.Post([events = events_, all] { events->OnTerminate(all); }); // after every task's own
-    worker.reset(); // the worker reads the end of its channel and ends, or is killed
+    worker.reset(); // the worker reads the end of its channel and ends
 }
 
 std::unique_ptr<TWorkerProcess> TWorkerJob::TakeWorker() {

@@ -43,7 +43,7 @@ private:
     // Relays one task's messages until its end; empty `ended` when the task ended normally.
     TTerminateInfo Relay(int index, bool& started, std::string& ended);
     void SendToWorker(TMessageType type, const std::string& body = {});
-    // Driver thread. The worker, to be let go: when it is destroyed it ends, or is killed.
+    // Driver thread. The worker, to be let go: when it is destroyed it ends.
     std::unique_ptr<TWorkerProcess> TakeWorker();
 
     const TEventGate& gate_;

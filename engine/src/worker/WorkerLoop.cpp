@@ -227,8 +227,9 @@ void TWorker::EndWithoutProgram() {
     if (!job_)
         return;
     job_->Stop(false);
-    for (auto waited = 0ms; job_->Running() && waited < kLastStopWait; waited += 10ms)
-        usleep(10000);
+    // Normally the job is ending already, its last task reported: the process ends as soon as it has.
+    for (auto waited = 0ms; job_->Running() && waited < kLastStopWait; waited += 1ms)
+        usleep(1000);
     if (job_->Running())
         _exit(0); // a task that will not stop: the process ends with it
     job_.reset();

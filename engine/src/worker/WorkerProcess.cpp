@@ -8,12 +8,6 @@
 #include <unistd.h>
 
 namespace ff::worker {
-namespace {
-
-constexpr auto kEndGrace = std::chrono::seconds(2);
-
-} // namespace
-
 std::unique_ptr<TWorkerProcess> TWorkerProcess::Start(std::string& error) {
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
@@ -31,10 +25,8 @@ std::unique_ptr<TWorkerProcess> TWorkerProcess::Start(std::string& error) {
 
 TWorkerProcess::~TWorkerProcess() {
     channel_.reset(); // the worker reads the end of its channel and ends
-    if (WaitForEnd(kEndGrace).empty()) {
-        Kill();
-        WaitForEnd(std::chrono::hours(1));
-    }
+    if (how_.empty())
+        TWorkerServer::Instance().LetGo(ticket_);
 }
 
 void TWorkerProcess::Kill() {

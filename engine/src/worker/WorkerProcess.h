@@ -1,5 +1,5 @@
 // An encoding worker process, started by the worker server with one end of a socket pair as its
-// descriptor 3 and nothing else of ours. Ended and reaped when this object goes.
+// descriptor 3 and nothing else of ours.
 #pragma once
 
 #include "Channel.h"
@@ -17,7 +17,9 @@ class TWorkerProcess {
 public:
     // Null with the reason when it cannot be started.
     static std::unique_ptr<TWorkerProcess> Start(std::string& error);
-    ~TWorkerProcess(); // closes the channel, waits a moment for the worker to end, then kills it
+    // Closes the channel and lets the worker go: it ends by itself within moments (a task it still
+    // runs is stopped), and its server reaps it.
+    ~TWorkerProcess();
 
     TChannel& Channel() { return *channel_; }
     void Kill();

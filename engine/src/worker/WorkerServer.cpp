@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -25,7 +26,8 @@ using namespace std::chrono_literals;
 
 constexpr const char* kWorkerName = "orvia-encode-worker";
 constexpr auto kPollInterval = 5ms;
-constexpr auto kEndGrace = 2s;
+// The server waits for its last workers first (kWorkersEndGrace).
+constexpr auto kEndGrace = kWorkersEndGrace + 1s;
 
 // The file this code was loaded from: the engine library, or a program that links the engine.
 std::filesystem::path ThisModule() {
@@ -89,16 +91,24 @@ pid_t SpawnServer(int end, std::string& error) {
     return pid;
 }
 
-// This process, its libraries already loaded, forked into the server.
-pid_t ForkServer(int end, std::string& error) {
+// This process, its libraries already loaded, forked into the server. It starts `first` at once,
+// with the worker channel `firstChannel`: the job waiting for that worker gains the server's start.
+pid_t ForkServer(int end, int firstChannel, const TWorkerStart& first, std::string& error) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        ::dup2(end, kServerChannelFd);
-        ::closefrom(kServerChannelFd + 1);
+        // Above the numbers they take next, so neither is closed by the other's move.
+        const int server = ::fcntl(end, F_DUPFD, kServerChannelFd + 2);
+        const int worker = ::fcntl(firstChannel, F_DUPFD, kServerChannelFd + 2);
+        if (server < 0 || worker < 0)
+            _exit(1);
+        ::dup2(server, kServerChannelFd);
+        ::dup2(worker, kServerChannelFd + 1);
+        ::closefrom(kServerChannelFd + 2);
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        _exit(RunWorkerServer(kServerChannelFd));
+        const TFirstWorker firstWorker{kServerChannelFd + 1, first};
+        _exit(RunWorkerServer(kServerChannelFd, &firstWorker));
     }
     if (pid < 0)
         error = std::string("Cannot start an encoding process: ") + std::strerror(errno);
@@ -131,7 +141,7 @@ void TWorkerServer::End() {
     std::unique_lock lock(lock_, std::try_to_lock);
     if (!lock.owns_lock() || !channel_)
         return;       // a thread still at work with it: the server ends when this process does
-    channel_.reset(); // the server reads the end of its channel and ends
+    channel_.reset(); // the server reads the end of its channel, waits for its workers and ends
     const auto deadline = std::chrono::steady_clock::now() + kEndGrace;
     int status = 0;
     while (::waitpid(server_, &status, WNOHANG) == 0) {
@@ -143,16 +153,19 @@ void TWorkerServer::End() {
         std::this_thread::sleep_for(1ms); // the program's exit waits on this
     }
     running_.clear();
+    letGo_.clear();
     server_ = -1;
 }
 
-bool TWorkerServer::Launch(std::string& error) {
+bool TWorkerServer::Launch(int firstChannel, const TWorkerStart& first, bool& firstStarted,
+                           std::string& error) {
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
         error = std::string("Cannot make a channel to the encoding process: ") + std::strerror(errno);
         return false;
     }
-    server_ = SingleThreaded() ? ForkServer(ends[1], error) : SpawnServer(ends[1], error);
+    firstStarted = SingleThreaded();
+    server_ = firstStarted ? ForkServer(ends[1], firstChannel, first, error) : SpawnServer(ends[1], error);
     ::close(ends[1]);
     if (server_ < 0) {
         ::close(ends[0]);
@@ -166,6 +179,7 @@ void TWorkerServer::Lose() {
     for (int64_t worker : running_) // they die with their server
         ended_[worker] = "lost";
     running_.clear();
+    letGo_.clear();
     channel_.reset();
     if (server_ > 0) {
         ::kill(server_, SIGKILL);
@@ -179,12 +193,14 @@ bool TWorkerServer::Record(const TMessage& message) {
     TWorkerNews news;
     const bool known =
         (message.Type == TMessageType::WorkerStarted || message.Type == TMessageType::WorkerEnded) &&
-        message.File < 0 && DecodeWorkerNews(message.Body, news) && running_.count(news.Ticket);
+        message.File < 0 && DecodeWorkerNews(message.Body, news) &&
+        (running_.count(news.Ticket) || letGo_.count(news.Ticket));
     if (!known)
         return false;
     if (message.Type == TMessageType::WorkerEnded || !news.Text.empty()) { // ended, or never started
         running_.erase(news.Ticket);
-        ended_[news.Ticket] = news.Text;
+        if (!letGo_.erase(news.Ticket))
+            ended_[news.Ticket] = news.Text;
     }
     return true;
 }
@@ -207,11 +223,12 @@ int64_t TWorkerServer::StartWorker(int channel, std::string& error) {
     std::lock_guard lock(lock_);
     ReadNews();
     for (int attempt = 0; attempt < 2; ++attempt) { // a server gone since the last worker is replaced
-        if (!channel_ && !Launch(error))
-            return -1;
         const char* fault = std::getenv(kTestFaultSwitch);
         const TWorkerStart start{++lastTicket_, CurrentFolder(), fault ? fault : ""};
-        if (channel_->Send(TMessageType::StartWorker, EncodeWorkerStart(start), channel)) {
+        bool started = false;
+        if (!channel_ && !Launch(channel, start, started, error))
+            return -1;
+        if (started || channel_->Send(TMessageType::StartWorker, EncodeWorkerStart(start), channel)) {
             running_.insert(start.Ticket);
             return start.Ticket;
         }
@@ -226,6 +243,14 @@ void TWorkerServer::Kill(int64_t worker) {
     ReadNews();
     if (channel_ && running_.count(worker))
         channel_->Send(TMessageType::KillWorker, EncodeNumber(worker));
+}
+
+void TWorkerServer::LetGo(int64_t worker) {
+    std::lock_guard lock(lock_);
+    ReadNews();
+    if (running_.erase(worker))
+        letGo_.insert(worker);
+    ended_.erase(worker);
 }
 
 std::string TWorkerServer::WaitForEnd(int64_t worker, std::chrono::milliseconds timeout) {

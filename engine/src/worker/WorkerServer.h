@@ -32,11 +32,15 @@ public:
     // Waits up to `timeout` for `worker` to end; then how it ended, e.g. "signal 6", "exit code 3",
     // and its record is dropped; empty while it still runs.
     std::string WaitForEnd(int64_t worker, std::chrono::milliseconds timeout);
+    // Nobody waits for `worker` any more: its end is not recorded.
+    void LetGo(int64_t worker);
 
 private:
     TWorkerServer() = default;
     void End(); // at this process's exit: lets the server end, and reaps it
-    bool Launch(std::string& error);
+    // A server forked from this process starts the worker `first` on `firstChannel` itself
+    // (`firstStarted`); one started as a program is asked for it.
+    bool Launch(int firstChannel, const TWorkerStart& first, bool& firstStarted, std::string& error);
     void ReadNews(); // what the server has said so far; a server gone or confused is ended
     bool Record(const TMessage& message);
     void Lose();
@@ -46,6 +50,7 @@ private:
     pid_t server_ = -1;
     int64_t lastTicket_ = 0;
     std::set<int64_t> running_;
+    std::set<int64_t> letGo_; // running, and nobody waits for their end
     std::map<int64_t, std::string> ended_;
 };
 

@@ -66,18 +66,24 @@ std::string HowItEnded(int status) {
 class TServer {
 public:
     explicit TServer(int fd) : channel_(fd), fd_(fd) {}
-    int Run();
+    int Run(const TFirstWorker* first);
 
 private:
     bool StartWorker(const TMessage& message);
+    void Fork(int channel, const TWorkerStart& start); // takes `channel`
     void ReportEnded();
+    // The program let us go, or is gone: its workers finish their files; those left after
+    // kWorkersEndGrace die with us.
+    void WaitForWorkers();
 
     TChannel channel_;
     int fd_;
     std::map<pid_t, int64_t> workers_; // started and not yet reaped, with their tickets
 };
 
-int TServer::Run() {
+int TServer::Run(const TFirstWorker* first) {
+    if (first)
+        Fork(first->Channel, first->Start);
     for (;;) {
         pollfd waits[] = {{fd_, POLLIN, 0}, {childEnded[0], POLLIN, 0}};
         if (::poll(waits, 2, -1) < 0) {
@@ -93,8 +99,10 @@ int TServer::Run() {
         const auto received = channel_.Receive(message, std::chrono::milliseconds(0));
         if (received == TChannel::TReceived::Timeout)
             continue; // part of a message
-        if (received == TChannel::TReceived::Closed)
-            return 0; // the program is gone; its workers end with us
+        if (received == TChannel::TReceived::Closed) {
+            WaitForWorkers();
+            return 0;
+        }
         bool ours = received == TChannel::TReceived::Message;
         int64_t ticket = 0;
         if (ours && message.Type == TMessageType::StartWorker)
@@ -118,19 +126,23 @@ bool TServer::StartWorker(const TMessage& message) {
     TWorkerStart start;
     if (message.File < 0 || !DecodeWorkerStart(message.Body, start))
         return false;
+    Fork(message.File, start);
+    return true;
+}
+
+void TServer::Fork(int channel, const TWorkerStart& start) {
     const pid_t server = ::getpid();
     const pid_t pid = ::fork();
     if (pid == 0)
-        BecomeWorker(message.File, start, server);
+        BecomeWorker(channel, start, server);
     const int error = errno;
-    ::close(message.File);
+    ::close(channel);
     TWorkerNews news{start.Ticket, ""};
     if (pid > 0)
         workers_[pid] = start.Ticket;
     else
         news.Text = std::string("Cannot start an encoding process: ") + std::strerror(error);
     channel_.Send(TMessageType::WorkerStarted, EncodeWorkerNews(news));
-    return true;
 }
 
 void TServer::ReportEnded() {
@@ -148,9 +160,22 @@ void TServer::ReportEnded() {
     }
 }
 
+void TServer::WaitForWorkers() {
+    const auto deadline = std::chrono::steady_clock::now() + kWorkersEndGrace;
+    while (!workers_.empty()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return;
+        pollfd wait{childEnded[0], POLLIN, 0};
+        ::poll(&wait, 1, static_cast<int>(left.count()));
+        ReportEnded(); // to nobody now
+    }
+}
+
 } // namespace
 
-int RunWorkerServer(int channelFd) {
+int RunWorkerServer(int channelFd, const TFirstWorker* first) {
     std::signal(SIGPIPE, SIG_IGN);
     if (::pipe2(childEnded, O_CLOEXEC | O_NONBLOCK) != 0)
         return 1;
@@ -159,7 +184,7 @@ int RunWorkerServer(int channelFd) {
     action.sa_flags = SA_RESTART | SA_NOCLDSTOP;
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGCHLD, &action, nullptr);
-    return TServer(channelFd).Run();
+    return TServer(channelFd).Run(first);
 }
 
 } // namespace ff::worker

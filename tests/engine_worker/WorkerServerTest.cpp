@@ -1,9 +1,11 @@
-// Workers are forked by a worker server: this process itself, forked while it has a single
-// thread, or else the worker program, started once. Either way a job completes; each case runs
-// in a fresh process, which has no server yet.
+// Workers are forked by this process itself while it has a single thread (a worker server, forked
+// alongside, serves it later), or else by the worker program, started once as the server. Either
+// way a job completes and its worker ends when the transcoder lets it go; each case runs in a fresh
+// process, which has no server yet.
 #include "TranscoderMedia.h"
 #include "engine/src/ComponentMakers.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include <map>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace transcoder_test;
 using namespace std::chrono_literals;
@@ -20,9 +23,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The children of process `parent` by pid, with their program names as the system shows them
-// (15 characters at most).
-std::map<int, std::string> Children(int parent) {
+// The live (not yet ended) children of process `parent` by pid, with their program names as the
+// system shows them (15 characters at most).
+std::map<int, std::string> LiveChildren(int parent) {
     std::map<int, std::string> children;
     for (const auto& entry : fs::directory_iterator("/proc")) {
         std::ifstream stat(entry.path() / "stat");
@@ -32,48 +35,62 @@ std::map<int, std::string> Children(int parent) {
         const size_t open = line.find('('), close = line.rfind(')');
         if (open == std::string::npos || close == std::string::npos)
             continue;
+        char state = 0;
         int parentOf = 0;
-        if (std::sscanf(line.c_str() + close + 1, " %*c %d", &parentOf) == 1 && parentOf == parent)
+        if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parentOf) == 2 && parentOf == parent &&
+            state != 'Z')
             children[std::atoi(line.c_str())] = line.substr(open + 1, close - open - 1);
     }
     return children;
 }
 
-// How many workers the server still has, once they had a moment to end.
-size_t WorkersLeft(int server) {
-    for (int waited = 0; waited < 200 && !Children(server).empty(); ++waited)
-        std::this_thread::sleep_for(10ms);
-    return Children(server).size();
+// This process's live children as "name/how many live children it has", sorted.
+std::string ProcessTree() {
+    std::vector<std::string> shown;
+    for (const auto& [pid, name] : LiveChildren(getpid()))
+        shown.push_back(name + "/" + std::to_string(LiveChildren(pid).size()));
+    std::sort(shown.begin(), shown.end());
+    std::string tree;
+    for (const std::string& child : shown)
+        tree += (tree.empty() ? "" : " ") + child;
+    return tree;
 }
 
-// Copies a clip while `threads` other threads run; exits 0 when the copy is written whole, the
-// server is the expected program, and no worker is left once the transcoder is gone.
+// Waits up to 10 s for the process tree to become `expected`; false, saying what it is, if not.
+bool TreeBecomes(const std::string& expected) {
+    for (int waited = 0; waited < 1000 && ProcessTree() != expected; ++waited)
+        std::this_thread::sleep_for(10ms);
+    const std::string tree = ProcessTree();
+    if (tree != expected)
+        std::fprintf(stderr, "process tree \"%s\", not \"%s\"\n", tree.c_str(), expected.c_str());
+    return tree == expected;
+}
+
+// Copies a clip while `threads` other threads run; exits 0 when the worker comes from where
+// `working` says (this process's tree with the transcoder's spare worker started), the copy is
+// written whole, and the tree is `ended` once the transcoder is gone.
 [[noreturn]] void CopyWithThreads(int threads, const std::string& clip, const std::string& out,
-                                  const std::string& server) {
+                                  const std::string& working, const std::string& ended) {
     std::promise<void> done;
-    std::shared_future<void> ended = done.get_future().share();
+    std::shared_future<void> finished = done.get_future().share();
     std::vector<std::thread> others;
     for (int i = 0; i < threads; ++i)
-        others.emplace_back([ended] { ended.wait(); });
+        others.emplace_back([finished] { finished.wait(); });
     TRecorder recorder;
     auto encoder = ff::MakeEncoder(&recorder);
     const int task = encoder->AddTask(clip, {});
+    const bool workerWhereExpected = TreeBecomes(working); // the one the job will take
     const bool started = task >= 0 && encoder->SetOutput(task, out, {"", " -c copy"}) == 0 &&
                          encoder->StartTask(1) && recorder.WaitForEnd();
     const auto ends = recorder.Terminations();
     const bool completed = started && !ends.empty() && ends[0].Completed;
-    int serverPid = -1;
-    for (const auto& [pid, name] : Children(getpid()))
-        if (name == server)
-            serverPid = pid;
     done.set_value();
     for (std::thread& other : others)
         other.join();
-    encoder.reset(); // its workers, the spare one too, are let go and end by themselves
-    const size_t left = serverPid > 0 ? WorkersLeft(serverPid) : 0;
-    std::fprintf(stderr, "completed %d, %d pictures, server %s, %zu workers left\n", completed,
-                 CountFrames(out, "v"), serverPid > 0 ? "as expected" : "not found", left);
-    std::exit(completed && CountFrames(out, "v") == 75 && serverPid > 0 && left == 0 ? 0 : 1);
+    encoder.reset(); // its worker is let go and ends by itself
+    const bool workerGone = TreeBecomes(ended);
+    std::fprintf(stderr, "completed %d, %d pictures\n", completed, CountFrames(out, "v"));
+    std::exit(workerWhereExpected && completed && CountFrames(out, "v") == 75 && workerGone ? 0 : 1);
 }
 
 TEST(WorkerServer, AJobCompletesWhicheverProcessForksItsWorker) {
@@ -82,12 +99,17 @@ TEST(WorkerServer, AJobCompletesWhicheverProcessForksItsWorker) {
     const std::string testProgram = fs::read_symlink("/proc/self/exe").filename().string().substr(0, 15);
     const struct {
         int Threads;
-        std::string Server;
-    } cases[] = {{0, testProgram}, {2, "orvia-encode-wo"}};
+        std::string Working; // the worker, and the server
+        std::string Ended;   // the server
+    } cases[] = {
+        {0, testProgram + "/0 " + testProgram + "/0", testProgram + "/0"},
+        {2, "orvia-encode-wo/1", "orvia-encode-wo/0"},
+    };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.Server);
+        SCOPED_TRACE(c.Working);
         const std::string out = TempFolder("server") + "/copy.mp4";
-        EXPECT_EXIT(CopyWithThreads(c.Threads, clip, out, c.Server), testing::ExitedWithCode(0), "");
+        EXPECT_EXIT(CopyWithThreads(c.Threads, clip, out, c.Working, c.Ended), testing::ExitedWithCode(0),
+                    "");
     }
 }
 

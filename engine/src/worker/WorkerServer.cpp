@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -91,24 +90,16 @@ pid_t SpawnServer(int end, std::string& error) {
     return pid;
 }
 
-// This process, its libraries already loaded, forked into the server. It starts `first` at once,
-// with the worker channel `firstChannel`: the job waiting for that worker gains the server's start.
-pid_t ForkServer(int end, int firstChannel, const TWorkerStart& first, std::string& error) {
+// This process, its libraries already loaded, forked into the server.
+pid_t ForkServer(int end, std::string& error) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        // Above the numbers they take next, so neither is closed by the other's move.
-        const int server = ::fcntl(end, F_DUPFD, kServerChannelFd + 2);
-        const int worker = ::fcntl(firstChannel, F_DUPFD, kServerChannelFd + 2);
-        if (server < 0 || worker < 0)
-            _exit(1);
-        ::dup2(server, kServerChannelFd);
-        ::dup2(worker, kServerChannelFd + 1);
-        ::closefrom(kServerChannelFd + 2);
+        ::dup2(end, kServerChannelFd);
+        ::closefrom(kServerChannelFd + 1);
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        const TFirstWorker firstWorker{kServerChannelFd + 1, first};
-        _exit(RunWorkerServer(kServerChannelFd, &firstWorker));
+        _exit(RunWorkerServer(kServerChannelFd));
     }
     if (pid < 0)
         error = std::string("Cannot start an encoding process: ") + std::strerror(errno);
@@ -139,33 +130,35 @@ TWorkerServer& TWorkerServer::Instance() {
 
 void TWorkerServer::End() {
     std::unique_lock lock(lock_, std::try_to_lock);
-    if (!lock.owns_lock() || !channel_)
-        return;       // a thread still at work with it: the server ends when this process does
+    if (!lock.owns_lock())
+        return;       // a thread still at work with it: the workers end when this process does
     channel_.reset(); // the server reads the end of its channel, waits for its workers and ends
     const auto deadline = std::chrono::steady_clock::now() + kEndGrace;
-    int status = 0;
-    while (::waitpid(server_, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            ::kill(server_, SIGKILL);
-            ::waitpid(server_, &status, 0);
+    for (;;) { // our own workers, let go, end by themselves as the server's do
+        ReapOwnWorkers();
+        if (server_ > 0 && ::waitpid(server_, nullptr, WNOHANG) != 0)
+            server_ = -1;
+        if (server_ < 0 && ownWorkers_.empty())
             break;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            for (const auto& [ticket, pid] : ownWorkers_)
+                ::kill(pid, SIGKILL);
+            if (server_ > 0)
+                ::kill(server_, SIGKILL);
         }
         std::this_thread::sleep_for(1ms); // the program's exit waits on this
     }
     running_.clear();
     letGo_.clear();
-    server_ = -1;
 }
 
-bool TWorkerServer::Launch(int firstChannel, const TWorkerStart& first, bool& firstStarted,
-                           std::string& error) {
+bool TWorkerServer::Launch(std::string& error) {
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) {
         error = std::string("Cannot make a channel to the encoding process: ") + std::strerror(errno);
         return false;
     }
-    firstStarted = SingleThreaded();
-    server_ = firstStarted ? ForkServer(ends[1], firstChannel, first, error) : SpawnServer(ends[1], error);
+    server_ = SingleThreaded() ? ForkServer(ends[1], error) : SpawnServer(ends[1], error);
     ::close(ends[1]);
     if (server_ < 0) {
         ::close(ends[0]);
@@ -176,10 +169,15 @@ bool TWorkerServer::Launch(int firstChannel, const TWorkerStart& first, bool& fi
 }
 
 void TWorkerServer::Lose() {
-    for (int64_t worker : running_) // they die with their server
-        ended_[worker] = "lost";
-    running_.clear();
-    letGo_.clear();
+    for (auto worker = running_.begin(); worker != running_.end();) {
+        if (ownWorkers_.count(*worker)) {
+            ++worker;
+            continue;
+        }
+        ended_[*worker] = "lost"; // they die with their server
+        worker = running_.erase(worker);
+    }
+    std::erase_if(letGo_, [this](int64_t worker) { return !ownWorkers_.count(worker); });
     channel_.reset();
     if (server_ > 0) {
         ::kill(server_, SIGKILL);
@@ -197,15 +195,32 @@ bool TWorkerServer::Record(const TMessage& message) {
         (running_.count(news.Ticket) || letGo_.count(news.Ticket));
     if (!known)
         return false;
-    if (message.Type == TMessageType::WorkerEnded || !news.Text.empty()) { // ended, or never started
-        running_.erase(news.Ticket);
-        if (!letGo_.erase(news.Ticket))
-            ended_[news.Ticket] = news.Text;
-    }
+    if (message.Type == TMessageType::WorkerEnded || !news.Text.empty()) // ended, or never started
+        Ended(news.Ticket, news.Text);
     return true;
 }
 
+void TWorkerServer::Ended(int64_t worker, const std::string& how) {
+    running_.erase(worker);
+    if (!letGo_.erase(worker))
+        ended_[worker] = how;
+}
+
+void TWorkerServer::ReapOwnWorkers() {
+    for (auto own = ownWorkers_.begin(); own != ownWorkers_.end();) {
+        int status = 0;
+        const pid_t reaped = ::waitpid(own->second, &status, WNOHANG);
+        if (reaped == 0) {
+            ++own;
+            continue;
+        }
+        Ended(own->first, reaped > 0 ? HowItEnded(status) : "lost");
+        own = ownWorkers_.erase(own);
+    }
+}
+
 void TWorkerServer::ReadNews() {
+    ReapOwnWorkers();
     while (channel_) {
         TMessage message;
         const auto received = channel_->Receive(message, 0ms);
@@ -222,13 +237,14 @@ void TWorkerServer::ReadNews() {
 int64_t TWorkerServer::StartWorker(int channel, std::string& error) {
     std::lock_guard lock(lock_);
     ReadNews();
+    const char* fault = std::getenv(kTestFaultSwitch);
+    if (SingleThreaded())
+        return ForkWorker(channel, {++lastTicket_, CurrentFolder(), fault ? fault : ""}, error);
     for (int attempt = 0; attempt < 2; ++attempt) { // a server gone since the last worker is replaced
-        const char* fault = std::getenv(kTestFaultSwitch);
-        const TWorkerStart start{++lastTicket_, CurrentFolder(), fault ? fault : ""};
-        bool started = false;
-        if (!channel_ && !Launch(channel, start, started, error))
+        if (!channel_ && !Launch(error))
             return -1;
-        if (started || channel_->Send(TMessageType::StartWorker, EncodeWorkerStart(start), channel)) {
+        const TWorkerStart start{++lastTicket_, CurrentFolder(), fault ? fault : ""};
+        if (channel_->Send(TMessageType::StartWorker, EncodeWorkerStart(start), channel)) {
             running_.insert(start.Ticket);
             return start.Ticket;
         }
@@ -238,10 +254,29 @@ int64_t TWorkerServer::StartWorker(int channel, std::string& error) {
     return -1;
 }
 
+int64_t TWorkerServer::ForkWorker(int channel, const TWorkerStart& start, std::string& error) {
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        BecomeWorker(channel, start, parent);
+    if (pid < 0) {
+        error = std::string("Cannot start an encoding process: ") + std::strerror(errno);
+        return -1;
+    }
+    ownWorkers_[start.Ticket] = pid;
+    running_.insert(start.Ticket);
+    std::string unused; // a server that cannot start is tried again when it is needed
+    if (!channel_)
+        Launch(unused);
+    return start.Ticket;
+}
+
 void TWorkerServer::Kill(int64_t worker) {
     std::lock_guard lock(lock_);
     ReadNews();
-    if (channel_ && running_.count(worker))
+    if (const auto own = ownWorkers_.find(worker); own != ownWorkers_.end())
+        ::kill(own->second, SIGKILL); // not reaped yet, so still ours
+    else if (channel_ && running_.count(worker))
         channel_->Send(TMessageType::KillWorker, EncodeNumber(worker));
 }
 

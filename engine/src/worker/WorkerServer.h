@@ -1,8 +1,10 @@
 // Where encoding workers come from: a worker server of ours that forks them on request, so a job's
 // worker is ready in milliseconds instead of loading the media libraries anew. The server is this
 // process forked while it has a single thread (nothing is then held by another thread), or else our
-// worker program orvia-encode-worker, started once. Workers are the server's children: it reports
-// how each ended and kills only its own, so a pid is never mistaken for another process's.
+// worker program orvia-encode-worker, started once. While this process has a single thread it
+// forks its workers itself, a step sooner. A worker is reaped by whoever forked it, who tells how
+// it ended and kills only its own children not yet reaped, so a pid is never mistaken for another
+// process's.
 #pragma once
 
 #include "Channel.h"
@@ -20,7 +22,7 @@ namespace ff::worker {
 // The worker program's path; empty with the reason when there is none.
 std::string WorkerExecutable(std::string& error);
 
-// Workers go by tickets, numbers of ours: the server alone knows their pids.
+// Workers go by tickets, numbers of ours: the server alone knows its workers' pids.
 class TWorkerServer {
 public:
     static TWorkerServer& Instance(); // lives as long as the process
@@ -38,9 +40,12 @@ public:
 private:
     TWorkerServer() = default;
     void End(); // at this process's exit: lets the server end, and reaps it
-    // A server forked from this process starts the worker `first` on `firstChannel` itself
-    // (`firstStarted`); one started as a program is asked for it.
-    bool Launch(int firstChannel, const TWorkerStart& first, bool& firstStarted, std::string& error);
+    bool Launch(std::string& error);
+    // While this process has a single thread it forks a worker itself, a step sooner than through
+    // its server, and forks the server too, for the workers asked for once it has more.
+    int64_t ForkWorker(int channel, const TWorkerStart& start, std::string& error);
+    void ReapOwnWorkers(); // those of ForkWorker that have ended
+    void Ended(int64_t worker, const std::string& how);
     void ReadNews(); // what the server has said so far; a server gone or confused is ended
     bool Record(const TMessage& message);
     void Lose();
@@ -50,7 +55,8 @@ private:
     pid_t server_ = -1;
     int64_t lastTicket_ = 0;
     std::set<int64_t> running_;
-    std::set<int64_t> letGo_; // running, and nobody waits for their end
+    std::set<int64_t> letGo_;             // running, and nobody waits for their end
+    std::map<int64_t, pid_t> ownWorkers_; // forked by ForkWorker and not reaped yet
     std::map<int64_t, std::string> ended_;
 };
 

@@ -33,40 +33,10 @@ void OnChildEnded(int) {
     errno = saved;
 }
 
-std::string HowItEnded(int status) {
-    if (WIFSIGNALED(status))
-        return "signal " + std::to_string(WTERMSIG(status));
-    return "exit code " + std::to_string(WEXITSTATUS(status));
-}
-
-// In the forked child: the worker gets `channel` as its descriptor 3 and nothing else of the
-// server's, and dies with the server.
-[[noreturn]] void BecomeWorker(int channel, const TWorkerStart& start, pid_t server) {
-    std::signal(SIGCHLD, SIG_DFL);
-    ::dup2(channel, kWorkerChannelFd);
-    ::closefrom(kWorkerChannelFd + 1);
-#ifdef __linux__
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-#endif
-    if (::getppid() != server)
-        _exit(0);
-    // Relative names then fail as missing files, with their own message.
-    [[maybe_unused]] const int moved = ::chdir(start.Folder.c_str());
-    if (start.TestFault.empty())
-        ::unsetenv(kTestFaultSwitch);
-    else
-        ::setenv(kTestFaultSwitch, start.TestFault.c_str(), 1);
-    const int code = RunWorker(kWorkerChannelFd);
-#ifdef __SANITIZE_ADDRESS__
-    __lsan_do_leak_check(); // _exit skips the check a normal exit makes
-#endif
-    _exit(code);
-}
-
 class TServer {
 public:
     explicit TServer(int fd) : channel_(fd), fd_(fd) {}
-    int Run(const TFirstWorker* first);
+    int Run();
 
 private:
     bool StartWorker(const TMessage& message);
@@ -81,9 +51,7 @@ private:
     std::map<pid_t, int64_t> workers_; // started and not yet reaped, with their tickets
 };
 
-int TServer::Run(const TFirstWorker* first) {
-    if (first)
-        Fork(first->Channel, first->Start);
+int TServer::Run() {
     for (;;) {
         pollfd waits[] = {{fd_, POLLIN, 0}, {childEnded[0], POLLIN, 0}};
         if (::poll(waits, 2, -1) < 0) {
@@ -175,7 +143,38 @@ void TServer::WaitForWorkers() {
 
 } // namespace
 
-int RunWorkerServer(int channelFd, const TFirstWorker* first) {
+std::string HowItEnded(int status) {
+    if (WIFSIGNALED(status))
+        return "signal " + std::to_string(WTERMSIG(status));
+    return "exit code " + std::to_string(WEXITSTATUS(status));
+}
+
+void BecomeWorker(int channel, const TWorkerStart& start, pid_t parent) {
+    std::signal(SIGCHLD, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::dup2(channel, kWorkerChannelFd);
+    ::closefrom(kWorkerChannelFd + 1);
+#ifdef __linux__
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
+    if (::getppid() != parent)
+        _exit(0);
+    // Relative names then fail as missing files, with their own message.
+    [[maybe_unused]] const int moved = ::chdir(start.Folder.c_str());
+    if (start.TestFault.empty())
+        ::unsetenv(kTestFaultSwitch);
+    else
+        ::setenv(kTestFaultSwitch, start.TestFault.c_str(), 1);
+    const int code = RunWorker(kWorkerChannelFd);
+#ifdef __SANITIZE_ADDRESS__
+    __lsan_do_leak_check(); // _exit skips the check a normal exit makes
+#endif
+    _exit(code);
+}
+
+int RunWorkerServer(int channelFd) {
     std::signal(SIGPIPE, SIG_IGN);
     if (::pipe2(childEnded, O_CLOEXEC | O_NONBLOCK) != 0)
         return 1;
@@ -184,7 +183,7 @@ int RunWorkerServer(int channelFd, const TFirstWorker* first) {
     action.sa_flags = SA_RESTART | SA_NOCLDSTOP;
     sigemptyset(&action.sa_mask);
     ::sigaction(SIGCHLD, &action, nullptr);
-    return TServer(channelFd).Run(first);
+    return TServer(channelFd).Run();
 }
 
 } // namespace ff::worker

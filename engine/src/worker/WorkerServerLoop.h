@@ -8,6 +8,8 @@
 #include "Messages.h"
 
 #include <chrono>
+#include <string>
+#include <sys/types.h>
 
 namespace ff::worker {
 
@@ -15,14 +17,15 @@ constexpr int kServerChannelFd = 3;
 // A worker whose channel is closed ends within milliseconds, its task done or stopped.
 constexpr std::chrono::seconds kWorkersEndGrace{2};
 
-// A worker the server starts as its first act, handed over at its birth by the program it was
-// forked from.
-struct TFirstWorker {
-    int Channel = -1;
-    TWorkerStart Start;
-};
-
 // The process's exit code.
-int RunWorkerServer(int channelFd, const TFirstWorker* first = nullptr);
+int RunWorkerServer(int channelFd);
+
+// In a child just forked from `parent` to be a worker: `channel` becomes its descriptor 3 and the
+// only one of the parent's it keeps; it dies with the parent and works in `start`'s folder with
+// its test switch.
+[[noreturn]] void BecomeWorker(int channel, const TWorkerStart& start, pid_t parent);
+
+// How a reaped child ended: "signal 6", "exit code 3".
+std::string HowItEnded(int status);
 
 } // namespace ff::worker

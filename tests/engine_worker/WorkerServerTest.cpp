@@ -1,7 +1,6 @@
-// Workers are forked by this process itself while it has a single thread (a worker server, forked
-// alongside, serves it later), or else by the worker program, started once as the server. Either
-// way a job completes and its worker ends when the transcoder lets it go; each case runs in a fresh
-// process, which has no server yet.
+// Workers are forked by this process itself while it has a single thread, or else by the worker
+// program, started once as their server. Either way a job completes and its worker ends when the
+// transcoder lets it go; each case runs in a fresh process, which has no server yet.
 #include "TranscoderMedia.h"
 #include "engine/src/ComponentMakers.h"
 
@@ -99,11 +98,11 @@ TEST(WorkerServer, AJobCompletesWhicheverProcessForksItsWorker) {
     const std::string testProgram = fs::read_symlink("/proc/self/exe").filename().string().substr(0, 15);
     const struct {
         int Threads;
-        std::string Working; // the worker, and the server
-        std::string Ended;   // the server
+        std::string Working;
+        std::string Ended;
     } cases[] = {
-        {0, testProgram + "/0 " + testProgram + "/0", testProgram + "/0"},
-        {2, "orvia-encode-wo/1", "orvia-encode-wo/0"},
+        {0, testProgram + "/0", ""},                   // the worker
+        {2, "orvia-encode-wo/1", "orvia-encode-wo/0"}, // the server, and the worker its child
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Working);

@@ -90,22 +90,6 @@ pid_t SpawnServer(int end, std::string& error) {
     return pid;
 }
 
-// This process, its libraries already loaded, forked into the server.
-pid_t ForkServer(int end, std::string& error) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(end, kServerChannelFd);
-        ::closefrom(kServerChannelFd + 1);
-        sigset_t none;
-        sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        _exit(RunWorkerServer(kServerChannelFd));
-    }
-    if (pid < 0)
-        error = std::string("Cannot start an encoding process: ") + std::strerror(errno);
-    return pid;
-}
-
 } // namespace
 
 std::string WorkerExecutable(std::string& error) {
@@ -158,7 +142,7 @@ bool TWorkerServer::Launch(std::string& error) {
         error = std::string("Cannot make a channel to the encoding process: ") + std::strerror(errno);
         return false;
     }
-    server_ = SingleThreaded() ? ForkServer(ends[1], error) : SpawnServer(ends[1], error);
+    server_ = SpawnServer(ends[1], error);
     ::close(ends[1]);
     if (server_ < 0) {
         ::close(ends[0]);
@@ -265,9 +249,6 @@ int64_t TWorkerServer::ForkWorker(int channel, const TWorkerStart& start, std::s
     }
     ownWorkers_[start.Ticket] = pid;
     running_.insert(start.Ticket);
-    std::string unused; // a server that cannot start is tried again when it is needed
-    if (!channel_)
-        Launch(unused);
     return start.Ticket;
 }
 

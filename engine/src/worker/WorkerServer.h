@@ -1,9 +1,8 @@
-// Where encoding workers come from: a worker server of ours that forks them on request, so a job's
-// worker is ready in milliseconds instead of loading the media libraries anew. The server is this
-// process forked while it has a single thread (nothing is then held by another thread), or else our
-// worker program orvia-encode-worker, started once. While this process has a single thread it
-// forks its workers itself, a step sooner. A worker is reaped by whoever forked it, who tells how
-// it ended and kills only its own children not yet reaped, so a pid is never mistaken for another
+// Where encoding workers come from. While this process has a single thread (nothing is then held
+// by another thread) it forks them itself: a worker is ready in milliseconds, its media libraries
+// already loaded. Otherwise they are forked by a worker server, our worker program
+// orvia-encode-worker, started once. A worker is reaped by whoever forked it, who tells how it
+// ended and kills only its own children not yet reaped, so a pid is never mistaken for another
 // process's.
 #pragma once
 
@@ -39,10 +38,8 @@ public:
 
 private:
     TWorkerServer() = default;
-    void End(); // at this process's exit: lets the server end, and reaps it
+    void End(); // at this process's exit: lets the server and the workers end, and reaps them
     bool Launch(std::string& error);
-    // While this process has a single thread it forks a worker itself, a step sooner than through
-    // its server, and forks the server too, for the workers asked for once it has more.
     int64_t ForkWorker(int channel, const TWorkerStart& start, std::string& error);
     void ReapOwnWorkers(); // those of ForkWorker that have ended
     void Ended(int64_t worker, const std::string& how);

@@ -222,12 +222,13 @@ int64_t TWorkerServer::StartWorker(int channel, std::string& error) {
     std::lock_guard lock(lock_);
     ReadNews();
     const char* fault = std::getenv(kTestFaultSwitch);
+    const auto next = [&] { return TWorkerStart{++lastTicket_, CurrentFolder(), fault ? fault : ""}; };
     if (SingleThreaded())
-        return ForkWorker(channel, {++lastTicket_, CurrentFolder(), fault ? fault : ""}, error);
+        return ForkWorker(channel, next(), error);
     for (int attempt = 0; attempt < 2; ++attempt) { // a server gone since the last worker is replaced
         if (!channel_ && !Launch(error))
             return -1;
-        const TWorkerStart start{++lastTicket_, CurrentFolder(), fault ? fault : ""};
+        const TWorkerStart start = next();
         if (channel_->Send(TMessageType::StartWorker, EncodeWorkerStart(start), channel)) {
             running_.insert(start.Ticket);
             return start.Ticket;

@@ -1,14 +1,17 @@
 // Workers are forked by this process itself while it has a single thread, or else by the worker
 // program, started once as their server. Either way a job completes and its worker ends when the
-// transcoder lets it go; each case runs in a fresh process, which has no server yet.
+// transcoder lets it go; a server that stops answering is replaced. Each case runs in a fresh
+// process, which has no server yet.
+#include "ProcessTree.h"
 #include "TranscoderMedia.h"
 #include "engine/src/ComponentMakers.h"
+#include "tests/common/QueueDispatcher.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <future>
 #include <gtest/gtest.h>
 #include <map>
@@ -17,31 +20,11 @@
 #include <vector>
 
 using namespace transcoder_test;
+using namespace worker_test;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 namespace {
-
-// The live (not yet ended) children of process `parent` by pid, with their program names as the
-// system shows them (15 characters at most).
-std::map<int, std::string> LiveChildren(int parent) {
-    std::map<int, std::string> children;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line))
-            continue;
-        const size_t open = line.find('('), close = line.rfind(')');
-        if (open == std::string::npos || close == std::string::npos)
-            continue;
-        char state = 0;
-        int parentOf = 0;
-        if (std::sscanf(line.c_str() + close + 1, " %c %d", &state, &parentOf) == 2 && parentOf == parent &&
-            state != 'Z')
-            children[std::atoi(line.c_str())] = line.substr(open + 1, close - open - 1);
-    }
-    return children;
-}
 
 // This process's live children as "name/how many live children it has", sorted.
 std::string ProcessTree() {
@@ -65,31 +48,97 @@ bool TreeBecomes(const std::string& expected) {
     return tree == expected;
 }
 
+// Other threads, waiting until they are joined at the end of the scope: while they run, this
+// process does not fork its workers itself.
+class TOtherThreads {
+public:
+    explicit TOtherThreads(int count) {
+        for (int i = 0; i < count; ++i)
+            threads_.emplace_back([finished = finished_] { finished.wait(); });
+    }
+    ~TOtherThreads() {
+        done_.set_value();
+        for (std::thread& thread : threads_)
+            thread.join();
+    }
+
+private:
+    std::promise<void> done_;
+    std::shared_future<void> finished_ = done_.get_future().share();
+    std::vector<std::thread> threads_;
+};
+
 // Copies a clip while `threads` other threads run; exits 0 when the worker comes from where
 // `working` says (this process's tree with the transcoder's spare worker started), the copy is
 // written whole, and the tree is `ended` once the transcoder is gone.
 [[noreturn]] void CopyWithThreads(int threads, const std::string& clip, const std::string& out,
                                   const std::string& working, const std::string& ended) {
-    std::promise<void> done;
-    std::shared_future<void> finished = done.get_future().share();
-    std::vector<std::thread> others;
-    for (int i = 0; i < threads; ++i)
-        others.emplace_back([finished] { finished.wait(); });
-    TRecorder recorder;
-    auto encoder = ff::MakeEncoder(&recorder);
-    const int task = encoder->AddTask(clip, {});
-    const bool workerWhereExpected = TreeBecomes(working); // the one the job will take
-    const bool started = task >= 0 && encoder->SetOutput(task, out, {"", " -c copy"}) == 0 &&
-                         encoder->StartTask(1) && recorder.WaitForEnd();
-    const auto ends = recorder.Terminations();
-    const bool completed = started && !ends.empty() && ends[0].Completed;
-    done.set_value();
-    for (std::thread& other : others)
-        other.join();
-    encoder.reset(); // its worker is let go and ends by itself
+    bool completed = false;
+    bool workerWhereExpected = false;
+    {
+        TOtherThreads others(threads);
+        TRecorder recorder;
+        auto encoder = ff::MakeEncoder(&recorder);
+        const int task = encoder->AddTask(clip, {});
+        workerWhereExpected = TreeBecomes(working); // the one the job will take
+        const bool started = task >= 0 && encoder->SetOutput(task, out, {"", " -c copy"}) == 0 &&
+                             encoder->StartTask(1) && recorder.WaitForEnd();
+        const auto ends = recorder.Terminations();
+        completed = started && !ends.empty() && ends[0].Completed;
+    } // the transcoder is gone: its worker is let go and ends by itself
     const bool workerGone = TreeBecomes(ended);
     std::fprintf(stderr, "completed %d, %d pictures\n", completed, CountFrames(out, "v"));
     std::exit(workerWhereExpected && completed && CountFrames(out, "v") == 75 && workerGone ? 0 : 1);
+}
+
+// A copy by a transcoder of its own, written whole.
+bool CopiedWhole(const std::string& clip, const std::string& out) {
+    TRecorder recorder;
+    auto encoder = ff::MakeEncoder(&recorder);
+    const int task = encoder->AddTask(clip, {});
+    const bool ended = task >= 0 && encoder->SetOutput(task, out, {"", " -c copy"}) == 0 &&
+                       encoder->StartTask(1) && recorder.WaitForEnd();
+    const auto ends = recorder.Terminations();
+    if (!ends.empty() && !ends[0].Completed)
+        std::fprintf(stderr, "%s: %s\n", out.c_str(), ends[0].ErrorText.c_str());
+    return ended && !ends.empty() && ends[0].Completed && CountFrames(out, "v") == 75;
+}
+
+// With no other thread (this process forks its worker) and a dispatcher installed, as a program
+// runs its events on its own thread; exits 0 when the copy's end came through that dispatcher
+// and the copy is whole.
+[[noreturn]] void CopyWithADispatcher(const std::string& clip, const std::string& out) {
+    TQueueDispatcher dispatcher;
+    TRecorder recorder;
+    auto encoder = ff::MakeEncoder(&recorder);
+    const int task = encoder->AddTask(clip, {});
+    const bool started =
+        task >= 0 && encoder->SetOutput(task, out, {"", " -c copy"}) == 0 && encoder->StartTask(1);
+    for (int look = 0; started && look < 12000 && recorder.Terminations().size() < 2; ++look) {
+        dispatcher.RunAll();
+        std::this_thread::sleep_for(10ms);
+    }
+    const auto ends = recorder.Terminations();
+    const bool completed = ends.size() == 2 && ends[0].Completed;
+    std::fprintf(stderr, "%zu ends, %s\n", ends.size(), ends.empty() ? "" : ends[0].ErrorText.c_str());
+    std::exit(completed && CountFrames(out, "v") == 75 ? 0 : 1);
+}
+
+// With other threads running (workers come from the server), copies a clip, stops the server,
+// and copies again; exits 0 when the stopped server was replaced and both copies are whole.
+[[noreturn]] void CopyAcrossAStoppedServer(const std::string& clip, const std::string& folder) {
+    TOtherThreads others(2);
+    const bool first = CopiedWhole(clip, folder + "/first.mp4");
+    pid_t server = -1;
+    for (const auto& [pid, name] : LiveChildren(getpid()))
+        if (name == "orvia-encode-wo")
+            server = pid;
+    if (server > 0)
+        kill(server, SIGSTOP);
+    const bool second = CopiedWhole(clip, folder + "/second.mp4");
+    const bool replaced = server > 0 && !LiveChildren(getpid()).count(server);
+    std::fprintf(stderr, "first %d, second %d, server %d replaced %d\n", first, second, server, replaced);
+    std::exit(first && second && replaced ? 0 : 1);
 }
 
 TEST(WorkerServer, AJobCompletesWhicheverProcessForksItsWorker) {
@@ -110,6 +159,20 @@ TEST(WorkerServer, AJobCompletesWhicheverProcessForksItsWorker) {
         EXPECT_EXIT(CopyWithThreads(c.Threads, clip, out, c.Working, c.Ended), testing::ExitedWithCode(0),
                     "");
     }
+}
+
+TEST(WorkerServer, AForkedWorkerSendsItsEventsWhateverDispatcherItsProgramInstalled) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process, with a single thread
+    const std::string clip = NumberedClip("mp4");
+    const std::string out = TempFolder("dispatcher") + "/copy.mp4";
+    EXPECT_EXIT(CopyWithADispatcher(clip, out), testing::ExitedWithCode(0), "");
+}
+
+TEST(WorkerServer, AServerThatStopsAnsweringIsReplaced) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process, which has no server yet
+    const std::string clip = NumberedClip("mp4");
+    const std::string folder = TempFolder("stoppedserver");
+    EXPECT_EXIT(CopyAcrossAStoppedServer(clip, folder), testing::ExitedWithCode(0), "");
 }
 
 } // namespace

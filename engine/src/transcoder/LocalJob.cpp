@@ -88,6 +88,12 @@ void TLocalJob::Stop(bool wait) {
         JoinJobThread(worker_);
 }
 
+void TLocalJob::RemoveRunningOutput() {
+    std::lock_guard lock(currentLock_);
+    if (current_)
+        current_->RemoveUnfinishedOutput();
+}
+
 uint64_t TLocalJob::WorkDone() const {
     return pause_.Passes() + static_cast<uint64_t>(progress_.Frames.load() + progress_.Bytes.load());
 }

@@ -34,6 +34,8 @@ public:
     bool Paused() const override { return pause_.Paused(); }
     void Stop(bool wait) override;
     void SetPriority(TThreadPriority priority) override;
+    // Any thread, as this process ends with a task that does not stop: its unfinished file goes.
+    void RemoveRunningOutput();
     // Grows while the running task works: packets taken, pictures and bytes written.
     uint64_t WorkDone() const;
 

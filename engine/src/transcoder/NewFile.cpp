@@ -55,12 +55,20 @@ bool TNewFile::Take(const std::string& fileName, int fd) {
     return true;
 }
 
+bool TNewFile::Named() const {
+    struct stat info {};
+    return fd_ >= 0 && ::lstat(name_.c_str(), &info) == 0 && info.st_dev == device_ && info.st_ino == inode_;
+}
+
+void TNewFile::Unlink() const {
+    if (Named())
+        ::unlink(name_.c_str());
+}
+
 void TNewFile::Remove() {
     if (fd_ < 0)
         return;
-    struct stat info {};
-    if (::lstat(name_.c_str(), &info) == 0 && info.st_dev == device_ && info.st_ino == inode_)
-        ::unlink(name_.c_str());
+    Unlink();
     ::close(fd_);
     fd_ = -1;
 }

@@ -23,6 +23,10 @@ public:
     int Descriptor() const { return fd_; }
     // Removes the file, but only while its name still leads to the file we created; then closes it.
     void Remove();
+    // Any thread: removes the name as Remove() does, the descriptor left open to whoever writes.
+    void Unlink() const;
+    // Its name still leads to the file we created: not removed, renamed or swapped.
+    bool Named() const;
 
 private:
     // Keeps `fd` as the file `fileName` when it is an open regular file; else closes it, errno kept.

@@ -332,11 +332,16 @@ TTerminateInfo TTranscodeTask::Run(TTaskProgress& progress, TPauseGate& pause) {
     }
     if (!finished)
         return fail(finishError);
+    // Written whole into a file nobody can find (its folder or it removed, or it renamed): failed.
+    if (!outputFile_.Named())
+        return end("The output file \"" + outputOptions_.FileName +
+                   "\" was removed or renamed while it was written");
     // What could not be read: the source's own account (a join names its files), else the error.
     const std::string notes = source_->Notes();
     const std::string readText = !notes.empty() ? notes
-                                 : readError    ? FFErrorText("Cannot read the input file", readError, inputName_)
-                                                : std::string();
+                                 : readError
+                                     ? FFErrorText("Cannot read the input file", readError, inputName_)
+                                     : std::string();
     if (!wroteAny)
         return fail(readError ? readText + "; nothing was written"
                               : "The input ended before anything could be written");

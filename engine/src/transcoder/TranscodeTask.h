@@ -57,6 +57,8 @@ public:
     // That process ended during the task without saying how it went: the output goes, as a
     // failed task's does.
     void Abandoned();
+    // Any thread, as this process ends with Run() stuck: the unfinished file goes.
+    void RemoveUnfinishedOutput() const { outputFile_.Unlink(); }
 
 private:
     struct TStreamPlan {

@@ -1,7 +1,10 @@
 #include "WorkerJob.h"
 
 #include "JoinRegistry.h"
+#include "WorkerTimes.h"
 
+#include <algorithm>
+#include <optional>
 #include <unistd.h>
 
 namespace ff::worker {
@@ -10,11 +13,24 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-constexpr auto kLook = 100ms;       // how often the driver looks at the clock while waiting
-constexpr auto kSilenceLimit = 10s; // the worker says it is alive twice a second
-constexpr auto kNoWorkLimit = 60s;  // a codec stuck in one picture, not paused
-constexpr auto kStopGrace = 5s;     // a stopped task normally ends within a second
-constexpr auto kStartAttempts = 2;  // a worker that ends before it took its task is replaced once
+constexpr auto kStartAttempts = 2; // a worker that ends before it took its task is replaced once
+
+// Time that passes while this process runs. A stop and continue of the whole process group
+// (Ctrl+Z, fg) stops the worker too and must not count as its silence: no step counts for more
+// than one alive interval.
+class TRunningClock {
+public:
+    Clock::duration Now() {
+        const auto now = Clock::now();
+        ran_ += std::min<Clock::duration>(now - last_, kAliveInterval);
+        last_ = now;
+        return ran_;
+    }
+
+private:
+    Clock::time_point last_ = Clock::now();
+    Clock::duration ran_{0};
+};
 
 TTerminateInfo FailedWith(const std::string& text) {
     TTerminateInfo info;
@@ -76,8 +92,7 @@ void TWorkerJob::SetPriority(TThreadPriority priority) {
 }
 
 void TWorkerJob::Stop(bool wait) {
-    if (!stopping_.exchange(true))
-        stoppedAt_.store(Clock::now().time_since_epoch().count());
+    stopping_.store(true);
     SendToWorker(TMessageType::Stop);
     if (wait)
         JoinJobThread(driver_);
@@ -126,7 +141,6 @@ TTerminateInfo TWorkerJob::RunInWorker(TTranscodeTask& task, int index) {
             return FailedWith(error);
         }
     }
-    std::string ended;
     for (int attempt = 1;; ++attempt) {
         {
             std::lock_guard lock(workerLock_);
@@ -148,6 +162,7 @@ TTerminateInfo TWorkerJob::RunInWorker(TTranscodeTask& task, int index) {
             task.HandedOver();
         }
         bool started = false;
+        std::string ended; // this attempt's
         const TTerminateInfo info = Relay(index, started, ended);
         if (ended.empty()) {
             task.HandedBack();
@@ -167,15 +182,19 @@ TTerminateInfo TWorkerJob::RunInWorker(TTranscodeTask& task, int index) {
 
 TTerminateInfo TWorkerJob::Relay(int index, bool& started, std::string& ended) {
     TChannel& channel = worker_->Channel(); // only the driver replaces the worker
-    auto lastWord = Clock::now();
+    TRunningClock clock;
+    auto lastWord = clock.Now();
     auto lastWork = lastWord;
+    std::optional<Clock::duration> stoppedAt;
     int64_t workDone = -1;
     for (;;) {
         TMessage message;
         auto received = channel.Receive(message, kLook);
-        const auto now = Clock::now();
+        const auto now = clock.Now();
         if (paused_.load())
             lastWork = now; // paused time is no time without work
+        if (stopping_.load() && !stoppedAt)
+            stoppedAt = now;
         if (received == TChannel::TReceived::Message && message.File >= 0) {
             ::close(message.File); // the worker sends no files
             received = TChannel::TReceived::Malformed;
@@ -228,8 +247,7 @@ TTerminateInfo TWorkerJob::Relay(int index, bool& started, std::string& ended) {
                         : "The encoding process ended unexpectedly (" + how + ")";
             return {};
         }
-        const auto stoppedAt = Clock::time_point(Clock::duration(stoppedAt_.load()));
-        const bool pastGrace = stopping_.load() && now - stoppedAt > kStopGrace;
+        const bool pastGrace = stoppedAt && now - *stoppedAt > kStopGrace;
         const bool silent = now - lastWord > kSilenceLimit;
         const bool stuck = !paused_.load() && now - lastWork > kNoWorkLimit;
         if (pastGrace || silent || stuck) {

@@ -53,7 +53,6 @@ private:
     std::atomic<bool> paused_{false};
     std::atomic<bool> stopping_{false};
     std::atomic<int> priority_;
-    std::atomic<std::chrono::steady_clock::rep> stoppedAt_{0};
 
     std::mutex workerLock_; // the worker is replaced by the driver, spoken to by the owner
     std::unique_ptr<TWorkerProcess> worker_;

@@ -1,10 +1,13 @@
 #include "WorkerLoop.h"
 
 #include "Channel.h"
+#include "EventGate.h"
 #include "JoinSource.h"
 #include "LocalJob.h"
 #include "NewFile.h"
 #include "TranscodeTask.h"
+#include "WorkerServerLoop.h"
+#include "WorkerTimes.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -20,8 +23,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto kAliveInterval = 500ms;
-constexpr auto kLastStopWait = 5s; // the program is gone: the task stops, or the worker ends anyway
 constexpr int kMalformedExit = 2;
 
 // The test switch of kTestFaultSwitch.
@@ -230,8 +231,10 @@ void TWorker::EndWithoutProgram() {
     // Normally the job is ending already, its last task reported: the process ends as soon as it has.
     for (auto waited = 0ms; job_->Running() && waited < kLastStopWait; waited += 1ms)
         usleep(1000);
-    if (job_->Running())
-        _exit(0); // a task that will not stop: the process ends with it
+    if (job_->Running()) { // a task that will not stop: the process ends with it, its file unfinished
+        job_->RemoveRunningOutput();
+        _exit(0);
+    }
     job_.reset();
 }
 
@@ -239,8 +242,10 @@ void TWorker::EndWithoutProgram() {
 
 int RunWorker(int channelFd) {
     av_log_set_level(AV_LOG_QUIET); // errors reach the program as task ends
+    // Forked from a program that installed its dispatcher: nobody runs that queue here.
+    SetCurrentDispatcher(nullptr);
+    IgnoreProgramSignals();
     // A full disk or a file size limit is an error to report, not the end of the process.
-    std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
     return TWorker(channelFd).Run();
 }

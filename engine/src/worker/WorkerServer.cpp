@@ -2,6 +2,7 @@
 
 #include "WorkerLoop.h"
 #include "WorkerServerLoop.h"
+#include "WorkerTimes.h"
 
 #include <cerrno>
 #include <climits>
@@ -24,9 +25,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char* kWorkerName = "orvia-encode-worker";
-constexpr auto kPollInterval = 5ms;
-// The server waits for its last workers first (kWorkersEndGrace).
-constexpr auto kEndGrace = kWorkersEndGrace + 1s;
 
 // The file this code was loaded from: the engine library, or a program that links the engine.
 std::filesystem::path ThisModule() {
@@ -158,9 +156,10 @@ void TWorkerServer::Lose() {
             ++worker;
             continue;
         }
-        ended_[*worker] = "lost"; // they die with their server
+        ended_[*worker] = "lost"; // no longer ours to reap or kill
         worker = running_.erase(worker);
     }
+    unanswered_.clear();
     std::erase_if(letGo_, [this](int64_t worker) { return !ownWorkers_.count(worker); });
     channel_.reset();
     if (server_ > 0) {
@@ -179,6 +178,7 @@ bool TWorkerServer::Record(const TMessage& message) {
         (running_.count(news.Ticket) || letGo_.count(news.Ticket));
     if (!known)
         return false;
+    unanswered_.erase(news.Ticket);
     if (message.Type == TMessageType::WorkerEnded || !news.Text.empty()) // ended, or never started
         Ended(news.Ticket, news.Text);
     return true;
@@ -186,6 +186,7 @@ bool TWorkerServer::Record(const TMessage& message) {
 
 void TWorkerServer::Ended(int64_t worker, const std::string& how) {
     running_.erase(worker);
+    unanswered_.erase(worker);
     if (!letGo_.erase(worker))
         ended_[worker] = how;
 }
@@ -231,6 +232,7 @@ int64_t TWorkerServer::StartWorker(int channel, std::string& error) {
         const TWorkerStart start = next();
         if (channel_->Send(TMessageType::StartWorker, EncodeWorkerStart(start), channel)) {
             running_.insert(start.Ticket);
+            unanswered_.insert(start.Ticket);
             return start.Ticket;
         }
         Lose();
@@ -258,6 +260,8 @@ void TWorkerServer::Kill(int64_t worker) {
     ReadNews();
     if (const auto own = ownWorkers_.find(worker); own != ownWorkers_.end())
         ::kill(own->second, SIGKILL); // not reaped yet, so still ours
+    else if (unanswered_.count(worker))
+        Lose(); // a server that stopped answering; the next worker starts a new one
     else if (channel_ && running_.count(worker))
         channel_->Send(TMessageType::KillWorker, EncodeNumber(worker));
 }
@@ -286,7 +290,7 @@ std::string TWorkerServer::WaitForEnd(int64_t worker, std::chrono::milliseconds 
         }
         if (std::chrono::steady_clock::now() >= deadline)
             return {};
-        std::this_thread::sleep_for(kPollInterval);
+        std::this_thread::sleep_for(kServerPollInterval);
     }
 }
 

@@ -29,6 +29,7 @@ public:
     // Asks for a worker whose channel is `channel` (sent over, stays open here) and returns its
     // ticket at once, the worker starting meanwhile; -1 with the reason when there is no server.
     int64_t StartWorker(int channel, std::string& error);
+    // A worker its server never answered for is ended with that server, which is replaced.
     void Kill(int64_t worker);
     // Waits up to `timeout` for `worker` to end; then how it ended, e.g. "signal 6", "exit code 3",
     // and its record is dropped; empty while it still runs.
@@ -53,6 +54,7 @@ private:
     int64_t lastTicket_ = 0;
     std::set<int64_t> running_;
     std::set<int64_t> letGo_;             // running, and nobody waits for their end
+    std::set<int64_t> unanswered_;        // asked of the server, which has not said it started them
     std::map<int64_t, pid_t> ownWorkers_; // forked by ForkWorker and not reaped yet
     std::map<int64_t, std::string> ended_;
 };

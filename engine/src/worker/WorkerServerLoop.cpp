@@ -3,6 +3,7 @@
 #include "Channel.h"
 #include "WorkerLoop.h"
 #include "WorkerProcess.h"
+#include "WorkerTimes.h"
 
 #include <cerrno>
 #include <csignal>
@@ -43,7 +44,7 @@ private:
     void Fork(int channel, const TWorkerStart& start); // takes `channel`
     void ReportEnded();
     // The program let us go, or is gone: its workers finish their files; those left after
-    // kWorkersEndGrace die with us.
+    // kWorkersEndGrace (past their own last stop, their files removed) are killed.
     void WaitForWorkers();
 
     TChannel channel_;
@@ -129,12 +130,17 @@ void TServer::ReportEnded() {
 }
 
 void TServer::WaitForWorkers() {
+    for (const auto& [pid, ticket] : workers_)
+        ::kill(pid, SIGCONT); // one stopped with the program must run to finish its file
     const auto deadline = std::chrono::steady_clock::now() + kWorkersEndGrace;
     while (!workers_.empty()) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
+        if (left.count() <= 0) {
+            for (const auto& [pid, ticket] : workers_)
+                ::kill(pid, SIGKILL);
             return;
+        }
         pollfd wait{childEnded[0], POLLIN, 0};
         ::poll(&wait, 1, static_cast<int>(left.count()));
         ReportEnded(); // to nobody now
@@ -142,6 +148,11 @@ void TServer::WaitForWorkers() {
 }
 
 } // namespace
+
+void IgnoreProgramSignals() {
+    for (const int number : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGPIPE})
+        std::signal(number, SIG_IGN);
+}
 
 std::string HowItEnded(int status) {
     if (WIFSIGNALED(status))
@@ -157,7 +168,9 @@ void BecomeWorker(int channel, const TWorkerStart& start, pid_t parent) {
     ::dup2(channel, kWorkerChannelFd);
     ::closefrom(kWorkerChannelFd + 1);
 #ifdef __linux__
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // Whoever forked it gone, a stopped worker goes on, finds whether its program is gone too
+    // (its channel closed) and then finishes its file; it is never killed with its file unfinished.
+    ::prctl(PR_SET_PDEATHSIG, SIGCONT);
 #endif
     if (::getppid() != parent)
         _exit(0);
@@ -175,7 +188,7 @@ void BecomeWorker(int channel, const TWorkerStart& start, pid_t parent) {
 }
 
 int RunWorkerServer(int channelFd) {
-    std::signal(SIGPIPE, SIG_IGN);
+    IgnoreProgramSignals();
     if (::pipe2(childEnded, O_CLOEXEC | O_NONBLOCK) != 0)
         return 1;
     struct sigaction action {};

@@ -1,5 +1,6 @@
 // A stop and continue of the whole process group (Ctrl+Z, then fg) stops the worker with the
 // program: however long it lasts, it is no silence of the worker, and the task completes.
+// Silence counts only while the program runs.
 #include "TranscoderMedia.h"
 #include "engine/src/ComponentMakers.h"
 
@@ -30,9 +31,10 @@ constexpr int kStoppedSeconds = 12;
     const int task = encoder->AddTask(clip, {});
     const bool started = task >= 0 && encoder->SetOutput(task, out, {"", " -c:v libx264 -an -t 10"}) == 0 &&
                          encoder->StartTask(1) && recorder.WaitForProgress(1);
-    // The one who continues us is in a group of its own.
-    const std::string wake =
-        "sleep " + std::to_string(kStoppedSeconds) + "; kill -CONT -" + std::to_string(getpgrp());
+    // The one who continues us is in a group of its own. This process goes on a moment before its
+    // worker, as it may when the machine is busy: the worker has had no chance to speak yet.
+    const std::string wake = "sleep " + std::to_string(kStoppedSeconds) + "; kill -CONT " +
+                             std::to_string(getpid()) + "; sleep 1; kill -CONT -" + std::to_string(getpgrp());
     const char* argv[] = {"sh", "-c", wake.c_str(), nullptr};
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);

@@ -2,11 +2,13 @@
 // list order, the one task that reads it and the messages when anything refuses.
 #include "JoinJobDriver.h"
 
+#include "join/UnitBrisaQuery.h"
 #include "media/EncodeChoices.h"
 #include "media/UnitSelvaFunction.h"
 #include "widgets/FlatPanel.h"
 
 #include <QFile>
+#include <QLineEdit>
 
 namespace {
 
@@ -54,6 +56,45 @@ TEST_F(JoinJobTest, JoinLoadsTheListIntoTheJoinerAndStartsOneTaskReadingIt) {
     EXPECT_EQ(Encoder().Priority, ff::TThreadPriority::tpNormal);
     EXPECT_FALSE(window->PanelProcess->isHidden());
     EXPECT_EQ(window->OutputFolder, out + "/");
+}
+
+// A sound-only file listed first has no picture facts: the dialog, the joiner and the options take
+// them from the first listed file that has pictures; the name still comes from the first file.
+TEST_F(JoinJobTest, ASoundOnlyFirstFileTakesThePictureFactsFromTheFirstVideo) {
+    fake::TFakeMedia sound = engine.Media;
+    sound.HasVideo = false;
+    engine.Files[FileOf('A').toStdString()] = sound;
+    engine.Files[FileOf('B').toStdString()] = Sized(640, 480);
+    AddLettered("AB");
+    QString videoLine;
+    afterOk = [&] { videoLine = window->FrmBrisaQuery->findChild<QLineEdit*>("EditVideo")->text(); };
+    Join();
+
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(videoLine.toStdString(),
+              "H.264 - 640x480 - 25fps - " +
+                  AutoVideoBitRate(640, 480, 25, ResolveVideoCodec("MP4 - MP4 Video", "")).toStdString() +
+                  "Kbps");
+    EXPECT_EQ(Joiner().DesireVideoWidth, 640);
+    EXPECT_EQ(Joiner().DesireVideoHeight, 480);
+    ASSERT_EQ(Encoder().Tasks.size(), 1u);
+    EXPECT_EQ(Encoder().Tasks[0].OutputFile, (out + "/A_join.mp4").toStdString());
+    EXPECT_NE(Encoder().Tasks[0].Output.Options.find(" -r 25 -s 640x480 "), std::string::npos)
+        << Encoder().Tasks[0].Output.Options;
+    EXPECT_EQ(Encoder().Starts, 1);
+}
+
+TEST_F(JoinJobTest, NoFileWithPicturesIsToldBeforeAnyWork) {
+    engine.Media.HasVideo = false;
+    AddLettered("AB");
+    const size_t calls = PlayerCalls();
+    Join();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].Text, "Please open a video file.");
+    EXPECT_EQ(shown[0].Caption, "Information");
+    EXPECT_EQ(queries, 0);
+    EXPECT_EQ(PlayerCalls(), calls);
+    EXPECT_EQ(TaskCount(), 0);
 }
 
 TEST_F(JoinJobTest, AChosenSizeGoesToTheJoinerAndTheOptions) {

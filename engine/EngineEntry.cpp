@@ -4,6 +4,7 @@
 #include "src/base/GuardedComponents.h"
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavutil/log.h>
 }
 
@@ -27,6 +28,15 @@ public:
     bool RegisterJoinFormat() override {
         ff::RegisterJoinInput();
         return true;
+    }
+    std::vector<ff::TFrameRate> SupportedFrameRates(const std::string& encoderName) override {
+        std::vector<ff::TFrameRate> rates;
+        const AVCodec* encoder = avcodec_find_encoder_by_name(encoderName.c_str());
+        if (!encoder || !encoder->supported_framerates)
+            return rates;
+        for (const AVRational* rate = encoder->supported_framerates; rate->num != 0; ++rate)
+            rates.push_back({rate->num, rate->den});
+        return rates;
     }
 };
 

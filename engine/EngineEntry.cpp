@@ -1,10 +1,10 @@
 // The shared library's one exported symbol.
 #include "src/base/EventGate.h"
 #include "src/ComponentMakers.h"
+#include "src/codec/EncoderFrameRates.h"
 #include "src/base/GuardedComponents.h"
 
 extern "C" {
-#include <libavcodec/avcodec.h>
 #include <libavutil/log.h>
 }
 
@@ -30,13 +30,7 @@ public:
         return true;
     }
     std::vector<ff::TFrameRate> SupportedFrameRates(const std::string& encoderName) override {
-        std::vector<ff::TFrameRate> rates;
-        const AVCodec* encoder = avcodec_find_encoder_by_name(encoderName.c_str());
-        if (!encoder || !encoder->supported_framerates)
-            return rates;
-        for (const AVRational* rate = encoder->supported_framerates; rate->num != 0; ++rate)
-            rates.push_back({rate->num, rate->den});
-        return rates;
+        return ff::EncoderFrameRates(encoderName);
     }
 };
 

@@ -6,9 +6,12 @@
 #include "widgets/Seams.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace {
 
+const QString kFileName = QStringLiteral("Options.ini");
 const QString kLanguageSection = QStringLiteral("LANGUAGE");
 const QString kLanguageKey = QStringLiteral("Default");
 const QString kOutputFolderKey = QStringLiteral("OutputFolder");
@@ -32,25 +35,57 @@ void ReportWriteFailure() {
                 caption, TMsgIcon::Warning);
 }
 
+QString ProgramOptionsPath() {
+    return ProgramFolder() + kFileName;
+}
+
+// The file read: the one written to, or until it exists, the one an earlier copy of the program
+// left beside it.
+QString OptionsReadPath() {
+    const QString path = OptionsFilePath();
+    return QFileInfo::exists(path) ? path : ProgramOptionsPath();
+}
+
+// The file written to, made first where it is the user's own: its folder, and the settings the
+// program folder held, so the keys not written now are not lost.
+QString PreparedOptionsPath() {
+    const QString path = OptionsFilePath();
+    if (path == ProgramOptionsPath() || QFileInfo::exists(path))
+        return path;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (QFile::copy(ProgramOptionsPath(), path))
+        QFile::setPermissions(path,
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    return path;
+}
+
 } // namespace
 
+QString UserOptionsFolder() {
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    // A relative path in the variable is to be ignored, as if it were not set.
+    const QString base =
+        QDir::isAbsolutePath(config) ? config : QDir::homePath() + QStringLiteral("/.config");
+    return QDir::cleanPath(base) + QStringLiteral("/orvia-cutter-joiner/");
+}
+
 QString OptionsFilePath() {
-    return ProgramFolder() + QStringLiteral("Options.ini");
+    return FolderTakesNewFiles(ProgramFolder()) ? ProgramOptionsPath() : UserOptionsFolder() + kFileName;
 }
 
 QString ReadLanguageOption() {
-    return TIniFile(OptionsFilePath()).ReadString(kLanguageSection, kLanguageKey, QStringLiteral("English"));
+    return TIniFile(OptionsReadPath()).ReadString(kLanguageSection, kLanguageKey, QStringLiteral("English"));
 }
 
 bool WriteLanguageOption(const QString& name) {
-    const bool written = WriteIniString(OptionsFilePath(), kLanguageSection, kLanguageKey, name);
+    const bool written = WriteIniString(PreparedOptionsPath(), kLanguageSection, kLanguageKey, name);
     if (!written)
         ReportWriteFailure();
     return written;
 }
 
 TWorkWindowOptions ReadWorkWindowOptions(TWorkWindow window) {
-    const TIniFile file(OptionsFilePath());
+    const TIniFile file(OptionsReadPath());
     const QString section = SectionOf(window);
     return TWorkWindowOptions{
         file.ReadString(section, kOutputFolderKey, HomeFolder()),
@@ -60,7 +95,7 @@ TWorkWindowOptions ReadWorkWindowOptions(TWorkWindow window) {
 }
 
 bool WriteWorkWindowOptions(TWorkWindow window, const TWorkWindowOptions& options) {
-    const QString path = OptionsFilePath();
+    const QString path = PreparedOptionsPath();
     const QString section = SectionOf(window);
     // Every key is tried even after a failure; the user hears about it once.
     bool written = WriteIniString(path, section, kOutputFolderKey, options.OutputFolder);

@@ -1,5 +1,6 @@
 #include "chrome/FormShadow.h"
 
+#include "chrome/CompositorWatch.h"
 #include "chrome/ShadowPicture.h"
 #include "chrome/ShadowSupport.h"
 
@@ -35,6 +36,9 @@ TFormShadow::TFormShadow()
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_QuitOnClose, false);
     setFocusPolicy(Qt::NoFocus);
+    // A compositing manager that stops would leave an opaque frame; one that starts gives shadows.
+    connect(&TCompositorWatch::Instance(), &TCompositorWatch::CompositingChanged, this,
+            [this] { PokeForm(); });
 }
 
 TFormShadow::~TFormShadow() {
@@ -75,7 +79,7 @@ bool TFormShadow::FormInNormalState() const {
 }
 
 void TFormShadow::PokeForm() {
-    if (!form_ || !shadowVisible_ || !FormInNormalState()) {
+    if (!form_ || !shadowVisible_ || !FormInNormalState() || !ShadowsSupported()) {
         hide();
         return;
     }
@@ -139,7 +143,7 @@ void TFormShadow::paintEvent(QPaintEvent*) {
 }
 
 TFormShadow* AttachShadow(QWidget* form) {
-    if (!ShadowsSupported())
+    if (!ShadowsMayShow())
         return nullptr;
     auto* shadow = new TFormShadow;
     new TShadowOwner(form, shadow);

@@ -6,7 +6,8 @@
 // changes; a move only moves it.
 //
 // A window gets its shadow with one call at creation, AttachShadow(this); the shadow is freed
-// with the window. On desktops that cannot show it (see ShadowSupport.h) there is none.
+// with the window. On desktops that can never show it (see ShadowSupport.h) there is none; on X11
+// it shows only while a compositing manager runs, following the manager as it starts and stops.
 #pragma once
 
 #include <QColor>
@@ -54,7 +55,7 @@ private:
 inline const QColor kShadowColor(74, 121, 161);
 
 // Gives a window its shadow in kShadowColor, freed with the window. Returns nullptr where the
-// desktop shows no shadows.
+// desktop can never show shadows.
 TFormShadow* AttachShadow(QWidget* form);
 // The shadow attached to a window, or nullptr.
 TFormShadow* FindShadow(const QWidget* form);

@@ -16,10 +16,13 @@ struct TDesktopFacts {
 // an X11 screen without a compositing manager (translucency is not composed).
 bool DesktopShowsShadows(const TDesktopFacts& facts);
 
-// What the running platform reports.
+// What the running platform reports now.
 TDesktopFacts ReadDesktopFacts();
 
-// The rule applied to the running platform, decided on the first call and kept.
+// The rule applied to the running platform as it stands now: on X11 a compositing manager may
+// start or stop while the program runs (TCompositorWatch tells when).
 bool ShadowsSupported();
+// Whether shadows may ever show while the program runs: not on Wayland.
+bool ShadowsMayShow();
 // Tests replace the decision (nullopt returns to the platform's).
 void SetShadowsSupported(std::optional<bool> supported);

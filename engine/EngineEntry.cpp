@@ -1,6 +1,7 @@
 // The shared library's one exported symbol.
 #include "src/base/EventGate.h"
 #include "src/ComponentMakers.h"
+#include "src/codec/EncoderFrameRates.h"
 #include "src/base/GuardedComponents.h"
 
 extern "C" {
@@ -27,6 +28,9 @@ public:
     bool RegisterJoinFormat() override {
         ff::RegisterJoinInput();
         return true;
+    }
+    std::vector<ff::TFrameRate> SupportedFrameRates(const std::string& encoderName) override {
+        return ff::EncoderFrameRates(encoderName);
     }
 };
 

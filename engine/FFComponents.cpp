@@ -84,6 +84,10 @@ void SetEventDispatcher(IEventDispatcher* d) {
 
 bool RegisterJoinFormat() { return engine && engine->RegisterJoinFormat(); }
 
+std::vector<TFrameRate> SupportedFrameRates(const std::string& encoderName) {
+    return engine ? engine->SupportedFrameRates(encoderName) : std::vector<TFrameRate>{};
+}
+
 void InitInputOptions(TInputOptions& options) { options = TInputOptions{}; }
 void InitOutputOptions(TOutputOptions& options) { options = TOutputOptions{}; }
 

@@ -30,6 +30,10 @@ void SetEventDispatcher(IEventDispatcher* dispatcher);
 // cannot register it.
 bool RegisterJoinFormat();
 
+// The frame rates the encoder can write, as the loaded engine tells; empty when it takes any rate
+// or no engine is loaded.
+std::vector<TFrameRate> SupportedFrameRates(const std::string& encoderName);
+
 void InitInputOptions(TInputOptions& options);
 void InitOutputOptions(TOutputOptions& options);
 

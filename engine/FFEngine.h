@@ -23,7 +23,7 @@
 
 namespace ff {
 
-constexpr int kEngineApiVersion = 3;
+constexpr int kEngineApiVersion = 4;
 constexpr int64_t kNoTime = INT64_MIN;
 
 // Runs engine events on the thread the program wants them on. Post() is called from engine
@@ -210,6 +210,11 @@ public:
     virtual std::string LastErrMsg() = 0;
 };
 
+struct TFrameRate {
+    int Num = 0;
+    int Den = 1;
+};
+
 // Made by the library; lives as long as the library is loaded.
 class IFFEngine {
 public:
@@ -222,6 +227,9 @@ public:
     // Makes the joiner's input format ("ffjoin") known to the transcoder. Calling it again is
     // harmless.
     virtual bool RegisterJoinFormat() = 0;
+    // The frame rates an encoder (by its name, e.g. "mpeg1video") can write; empty when it takes
+    // any rate or is unknown.
+    virtual std::vector<TFrameRate> SupportedFrameRates(const std::string& encoderName) = 0;
 };
 
 } // namespace ff

@@ -27,23 +27,30 @@ void TFrmBrisa::BtnJoinClick() {
         ShowMessage(Msg(MS_NeedMore), Msg(MS_Info), TMsgIcon::Information);
         return;
     }
+    // The picture facts come from the first file that has pictures: a sound-only file listed
+    // first would give the output no size, rate or bit rate.
+    const auto pictures = std::find_if(Items.cbegin(), Items.cend(), HasPictures);
+    if (pictures == Items.cend()) {
+        ShowMessage(Msg(MS_NeedVideo), Msg(MS_Info), TMsgIcon::Information);
+        return;
+    }
+    const TMyJoinItem picture = *pictures;
     LeaveUnfinishedJob();
     PausePreview();
 
-    const TMyJoinItem first = Items.first();
     QString folder = OutputFolder;
-    QString name = SourceBaseName(first.FileName) + FileNameAddition;
+    QString name = SourceBaseName(Items.first().FileName) + FileNameAddition;
     if (!FrmBrisaQuery)
         FrmBrisaQuery = std::make_unique<TFrmBrisaQuery>(this);
     TEncodeChoices choices;
-    if (!FrmBrisaQuery->RunJoinQuery(first.Width, first.Height, first.FrameRate, name, folder, choices))
+    if (!FrmBrisaQuery->RunJoinQuery(picture.Width, picture.Height, picture.FrameRate, name, folder, choices))
         return;
     OutputFolder = folder;
 
     if (!LoadJoiner())
         return;
-    int width = first.Width;
-    int height = first.Height;
+    int width = picture.Width;
+    int height = picture.Height;
     if (!choices.FrameSize.isEmpty())
         ParseFrameSize(choices.FrameSize, width, height);
     // After the files: clearing the joiner resets these.
@@ -51,7 +58,8 @@ void TFrmBrisa::BtnJoinClick() {
     FFJoinerDo.SetDesireVideoHeight(height);
     FFJoinerDo.SetPadColor("black");
 
-    if (!AddJoinTask(JoinOptionsText(choices, first.Width, first.Height, LogicalProcessors()), folder + name))
+    if (!AddJoinTask(JoinOptionsText(choices, picture.Width, picture.Height, LogicalProcessors()),
+                     folder + name))
         return;
     if (FFEncoderDo.TasksCount() > 0)
         StartJob();

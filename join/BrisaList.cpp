@@ -39,7 +39,18 @@ QString DurationText(int64_t duration) {
     return MediaTimeToText(duration < 0 ? kNoMediaTime : duration);
 }
 
+// A sound-only file has no picture size: "N/A", as an unknown length shows.
+QString FrameSizeText(const TMyJoinItem& item) {
+    if (!HasPictures(item))
+        return QStringLiteral("N/A");
+    return QString::number(item.Width) + QStringLiteral("x") + QString::number(item.Height);
+}
+
 } // namespace
+
+bool HasPictures(const TMyJoinItem& item) {
+    return item.Width > 0 && item.Height > 0;
+}
 
 void TFrmBrisa::BtnOpenClick() {
     if (!ReadyToAdd())
@@ -112,14 +123,14 @@ int TFrmBrisa::AddItem(QWidget* parent, const QString& path) {
     item.LabelName = new TLabel(item.ItemPanel);
     item.LabelName->move(kRowMargin + thumb + kRowMargin, 12);
     item.LabelName->setPalette(textColour);
-    item.LabelName->SetText(Msg(MS_File) + QStringLiteral(": ") + file.fileName());
+    item.LabelName->SetElidedText(Msg(MS_File) + QStringLiteral(": ") + file.fileName(),
+                                  rowWidth - item.LabelName->x() - kRowMargin);
     item.LabelName->setToolTip(path);
     item.LabelInfo = new TLabel(item.ItemPanel);
     item.LabelInfo->move(item.LabelName->x(), item.LabelName->y() + 18);
     item.LabelInfo->setPalette(textColour);
     item.LabelInfo->SetText(Msg(MS_Len) + QStringLiteral(": ") + DurationText(item.Duration) +
-                            QStringLiteral("\n") + Msg(MS_Size) + QStringLiteral(": ") +
-                            QString::number(item.Width) + QStringLiteral("x") + QString::number(item.Height));
+                            QStringLiteral("\n") + Msg(MS_Size) + QStringLiteral(": ") + FrameSizeText(item));
     item.LabelNo->raise(); // over the thumbnail
 
     WatchRow(item.ItemPanel);

@@ -42,6 +42,9 @@ struct TMyJoinItem {
 };
 using TMyJoinItems = QList<TMyJoinItem>;
 
+// True when the file has a video stream whose size the reader told.
+bool HasPictures(const TMyJoinItem& item);
+
 class TFrmBrisa : public TMediaWindow {
     Q_OBJECT
 

@@ -1,5 +1,6 @@
 #include "join/UnitBrisaQuery.h"
 
+#include "join/JoinOptions.h"
 #include "lang/Language.h"
 #include "lang/MessageTable.h"
 #include "widgets/ButtonEdit.h"
@@ -47,6 +48,9 @@ void TFrmBrisaQuery::FormCreate() {
 bool TFrmBrisaQuery::RunJoinQuery(int width, int height, int frameRate, QString& name, QString& folder,
                                   TEncodeChoices& choices) {
     InitProfile(folder, name, width, height, frameRate);
+    // A name an earlier join has taken meanwhile gives way to the next free one.
+    EditName->setText(
+        FreeJoinName(EditName->text().trimmed(), name, EditPath->text(), FormatExtension(Profile.Format)));
     if (RunModal(*this) != QDialog::Accepted)
         return false;
     folder = EditPath->text().trimmed();

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr qsizetype kMaxValueLength = 2047;
@@ -129,13 +131,12 @@ bool HasAnyWritePermission(const QFileInfo& info) {
     return info.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther);
 }
 
-// Write bits are honoured even for an administrator, like a read-only attribute on the desktop
-// platform, so a file or folder the user locked is never changed. The folder must take a new
-// file too: the text is written beside the old file and renamed over it, never into it.
+// The folder must take a new file: the text is written beside the old file and renamed over it,
+// never into it. Write bits are honoured even for an administrator, like a read-only attribute on
+// the desktop platform, so a file the user locked is never changed.
 bool MayWrite(const QString& path, bool exists) {
     const QFileInfo file(path);
-    const QFileInfo folder(file.absolutePath());
-    if (!folder.isDir() || !HasAnyWritePermission(folder))
+    if (!FolderTakesNewFiles(file.absolutePath()))
         return false;
     return !exists || (file.isFile() && HasAnyWritePermission(file));
 }
@@ -160,6 +161,12 @@ bool SaveText(const QString& path, const TIniText& text) {
 }
 
 } // namespace
+
+bool FolderTakesNewFiles(const QString& folder) {
+    const QFileInfo info(folder);
+    return info.isDir() && HasAnyWritePermission(info) &&
+           ::access(QFile::encodeName(info.absoluteFilePath()).constData(), W_OK | X_OK) == 0;
+}
 
 TIniFile::TIniFile(const QString& path) : m_lines(LoadText(path).Lines) {}
 

@@ -34,3 +34,7 @@ private:
 // False when the value cannot be stored: a file or folder without write permission (read-only
 // for everyone, even for an administrator), a missing folder, or a value with a line break.
 bool WriteIniString(const QString& path, const QString& section, const QString& key, const QString& value);
+
+// True when the current user may make a file in the folder: it exists, the user has write access
+// and it has a write bit at all (a folder locked for everyone stays locked for an administrator).
+bool FolderTakesNewFiles(const QString& folder);

@@ -26,6 +26,8 @@ constexpr std::array<TMessageRow, MS_Count> kMessages = {{
     {MS_BtnPause, "MS_BtnPause", "Pause"},
     {MS_Auto, "MS_Auto", "Auto"},
     {MS_Custom, "MS_Custom", "Custom"},
+    {MS_Mono, "MS_Mono", "Mono"},
+    {MS_Stereo, "MS_Stereo", "Stereo"},
     {MS_DelQuery, "MS_DelQuery", "Remove the selected items, are you sure?"},
     {MS_Items1, "MS_Items1", "The list has 1% Item. Total duration 2%"},
     {MS_Items2, "MS_Items2", "The list has 1% Items. Total duration 2%"},

@@ -19,6 +19,8 @@ enum TMessageId {
     MS_BtnPause,
     MS_Auto,
     MS_Custom,
+    MS_Mono, // the channel entries of the encoding settings and the audio summary line
+    MS_Stereo,
     MS_DelQuery,
     MS_Items1,
     MS_Items2,

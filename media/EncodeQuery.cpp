@@ -3,6 +3,7 @@
 #include "lang/MessageTable.h"
 #include "media/DesktopOpen.h"
 #include "media/UnitMyEncode.h"
+#include "media/WritableFrameRate.h"
 #include "widgets/ButtonEdit.h"
 #include "widgets/FitFont.h"
 #include "widgets/Seams.h"
@@ -137,7 +138,7 @@ void TEncodeQuery::SetUpProfile(bool first, int width, int height, int frameRate
         Profile.SampleRate = AutoSampleRate();
         Profile.Channels = QStringLiteral("2");
     }
-    Profile.FrameRate = QString::number(frameRate);
+    Profile.FrameRate = WritableFrameRate(Profile.VideoCodec, QString::number(frameRate));
     Profile.VideoBitRate = AutoVideoBitRate(width, height, frameRate, Profile.VideoCodec);
     Profile.FrameSize = FrameSizeText(width, height);
     ShowProfile();
@@ -160,6 +161,7 @@ void TEncodeQuery::BtnSettingClick() {
         return;
     if (Profile.Channels == QLatin1String("0"))
         Profile.Channels = QStringLiteral("2");
+    Profile.FrameRate = WritableFrameRate(Profile.VideoCodec, Profile.FrameRate);
     ShowProfile();
 }
 

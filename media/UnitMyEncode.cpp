@@ -23,6 +23,11 @@ constexpr int kUnitLeft = 288;
 
 const QColor kFrame(0x32, 0x98, 0xCC);
 
+// The channel entries in the current language; index 0 is one channel.
+QStringList ChannelNames() {
+    return {Msg(MS_Mono), Msg(MS_Stereo)};
+}
+
 TFrmMyEncode* encodeDialog = nullptr;
 
 const char* kStyle = R"(
@@ -330,11 +335,11 @@ TFrmMyEncode* EncodeDialog() {
 }
 
 TProfileSummary ProfileSummary(const TEncodeProfile& profile) {
-    QString channelName;
-    if (profile.Channels == QLatin1String("1"))
-        channelName = QStringLiteral("Mono");
-    else if (profile.Channels == QLatin1String("2"))
-        channelName = QStringLiteral("Stereo");
+    const QStringList names = ChannelNames();
+    bool isNumber = false;
+    const int channels = profile.Channels.toInt(&isNumber);
+    const QString channelName =
+        isNumber && channels >= 1 && channels <= names.size() ? names[channels - 1] : QString();
     return {profile.Format,
             CodecDisplayPart(profile.VideoCodec) + " - " + profile.FrameSize + " - " + profile.FrameRate +
                 "fps - " + profile.VideoBitRate + "Kbps",

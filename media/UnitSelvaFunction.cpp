@@ -162,10 +162,6 @@ QStringList SampleRates() {
     return Numbers({8000, 11025, 22050, 44100});
 }
 
-QStringList ChannelNames() {
-    return {"Mono", "Stereo"};
-}
-
 const QString& ProgramFolder() {
     QString& folder = StoredProgramFolder();
     if (folder.isEmpty())

@@ -34,7 +34,6 @@ QStringList FrameRates();    // "10" .. "30"
 QStringList FrameSizes();
 QStringList AudioBitRates();
 QStringList SampleRates();
-QStringList ChannelNames(); // index 0 is 1 channel: "Mono", "Stereo"
 
 struct TEncodeProfile {
     QString Format;

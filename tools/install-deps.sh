@@ -5,7 +5,7 @@ packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-svg-dev libgl-dev
   libavformat-dev libavcodec-dev libavfilter-dev libavutil-dev libswscale-dev libswresample-dev
-  libsdl2-dev libxcb1-dev
+  libsdl2-dev libxcb1-dev libxcb-xfixes0-dev
   libgtest-dev libgmock-dev
   ffmpeg xvfb xauth xcompmgr imagemagick fonts-wqy-microhei fonts-wine
   qt6-translations-l10n

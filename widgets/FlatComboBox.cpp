@@ -3,18 +3,44 @@
 #include "widgets/FitFont.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
 
 namespace {
 
 constexpr int kArrowWidth = 18; // pixels at the right end that open the list
+constexpr int kRowPadding = 2;  // pixels above and below a drop-down row's text, together
+
+// Every row of the drop-down list at least a full line of its font high: the list may draw in
+// the field's font while the rows were measured in another (a smaller fitted size, or a CJK
+// font with tall glyphs), and lines must not touch.
+class TFullLineRows : public QStyledItemDelegate {
+public:
+    explicit TFullLineRows(QComboBox* list) : QStyledItemDelegate(list), list_(list) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        const int line =
+            std::max({QFontMetrics(option.font).lineSpacing(), list_->fontMetrics().lineSpacing(),
+                      list_->view()->fontMetrics().lineSpacing()});
+        size.setHeight(std::max(size.height(), line + kRowPadding));
+        return size;
+    }
+
+private:
+    QComboBox* list_;
+};
 
 } // namespace
 
 TFlatComboBox::TFlatComboBox(QWidget* parent) : QComboBox(parent) {
     setEditable(false);
+    setItemDelegate(new TFullLineRows(this));
     ApplyLook();
     QAbstractItemModel* entries = model();
     connect(entries, &QAbstractItemModel::rowsInserted, this, &TFlatComboBox::FitFontToEntries);

@@ -1,7 +1,7 @@
 // A drop-down list without typing, drawn flat: white field, a one-pixel frame in its frame
 // colour and a small chevron, and a plain list that shows at most maxVisibleItems rows. Every
 // entry shows whole when chosen: the list takes a smaller font size when its widest entry
-// would not fit (see FitFont.h).
+// would not fit (see FitFont.h). Each drop-down row is at least a line of the font high.
 #pragma once
 
 #include <QColor>

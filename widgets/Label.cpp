@@ -13,6 +13,10 @@ void TLabel::SetText(const QString& text) {
     FitToText();
 }
 
+void TLabel::SetElidedText(const QString& text, int maxWidth) {
+    SetText(fontMetrics().elidedText(text, Qt::ElideMiddle, maxWidth));
+}
+
 void TLabel::SetAutoSize(bool autoSize) {
     autoSize_ = autoSize;
     FitToText();

@@ -15,6 +15,9 @@ public:
     TLabel(const QString& text, QWidget* parent);
 
     void SetText(const QString& text);
+    // The text, cut in the middle with an ellipsis when it is wider than maxWidth pixels in the
+    // label's font, so that its start and its end (a file name's number and extension) stay.
+    void SetElidedText(const QString& text, int maxWidth);
     bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool autoSize);
     // Re-fits the label after its font changed.

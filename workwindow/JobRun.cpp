@@ -66,6 +66,7 @@ void TMediaWindow::BeginWork() {
     LabelNum->SetText(TaskCounter(-1, FFEncoderDo.TasksCount()));
     LabelOutPut->move(97, 59);
     LabelOutPut->SetText(QString());
+    LabelOutPut->setToolTip(QString());
     LabelOutPutTitle->show();
     LabelSpeedTitle->show();
     LabelSpeed->show();
@@ -79,9 +80,11 @@ void TMediaWindow::FFEncoderDoProgress(const ff::TProgressInfo& info) {
     if (count <= 0)
         return;
     const std::string outputFile = FFEncoderDo.GetOutputOptions(info.TaskIndex, 0).FileName;
-    const QString output = QFileInfo(QFile::decodeName(QByteArray::fromStdString(outputFile))).fileName();
+    const QString outputPath = QFile::decodeName(QByteArray::fromStdString(outputFile));
     const QString speed = QString::number(info.FramesPerSecond) + QStringLiteral("FPS");
-    ShowProgress(ProgressPercent(info, count), TaskCounter(info.TaskIndex, count), speed, output);
+    ShowProgress(ProgressPercent(info, count), TaskCounter(info.TaskIndex, count), speed,
+                 QFileInfo(outputPath).fileName());
+    LabelOutPut->setToolTip(outputPath);
     // Repaint, and let a click on Pause or Cancel through between two reports.
     QCoreApplication::processEvents();
 }
@@ -90,7 +93,8 @@ void TMediaWindow::ShowProgress(int percent, const QString& counter, const QStri
                                 const QString& output) {
     ProgressBarTotal->SetPercent(percent);
     LabelNum->SetText(counter);
-    LabelOutPut->SetText(output);
+    // Within the panel, under the bar: a long name keeps its end, where the numbers are.
+    LabelOutPut->SetElidedText(output, ProgressBarTotal->geometry().right() + 1 - LabelOutPut->x());
     LabelSpeed->SetText(speed);
 }
 
@@ -121,6 +125,7 @@ void TMediaWindow::ShowCompleted(int errors) {
         text += QStringLiteral(" (") + QString::number(errors) + QLatin1Char(' ') + Msg(MS_Error) +
                 QLatin1Char(')');
     LabelOutPut->SetText(text);
+    LabelOutPut->setToolTip(QString());
     LabelOutPut->move(30, 72);
     BtnTaskPause->hide();
     BtnTaskCancel->setText(Msg(MS_Ok));

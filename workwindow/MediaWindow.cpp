@@ -214,7 +214,7 @@ void TMediaWindow::closeEvent(QCloseEvent* event) {
 }
 
 void TMediaWindow::reject() {
-    // Escape and the dialog's own rejection take the same road as any other close.
+    // The dialog's own rejection takes the same road as any other close.
     if (closing_)
         QDialog::reject();
     else
@@ -293,7 +293,10 @@ TFlatPanel* TMediaWindow::NewRow(int index, QRect geometry) {
 QLabel* TMediaWindow::NewThumbnail(QWidget* row, QRect geometry) {
     auto* image = new QLabel(row);
     image->setGeometry(geometry);
-    QPixmap black(geometry.size());
+    // As many pixels as the screen shows in the square, so a picture is not drawn small and doubled.
+    const qreal ratio = row->devicePixelRatioF();
+    QPixmap black(geometry.size() * ratio);
+    black.setDevicePixelRatio(ratio);
     black.fill(Qt::black);
     image->setPixmap(black);
     return image;

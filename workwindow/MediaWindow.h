@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 
+class QKeyEvent;
 class QKeySequence;
 class QLabel;
 class QMouseEvent;
@@ -215,6 +216,7 @@ protected:
     void AddKey(const QKeySequence& key, const QString& keyText, const QList<TBitmapButton*>& buttons);
 
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override; // Escape does nothing
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Video files dropped from a file manager, except while a job runs.
     void dragEnterEvent(QDragEnterEvent* event) override;

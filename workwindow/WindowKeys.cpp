@@ -7,6 +7,7 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QShortcut>
@@ -50,4 +51,13 @@ void TMediaWindow::AddKey(const QKeySequence& key, const QString& keyText,
         const QString hint = button->toolTip().isEmpty() ? button->text() : button->toolTip();
         button->setToolTip(hint + QStringLiteral(" (") + keyText + QLatin1Char(')'));
     }
+}
+
+void TMediaWindow::keyPressEvent(QKeyEvent* event) {
+    // Escape has no role here: a dialog would close on it, and one stray press would lose the list.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

@@ -69,8 +69,10 @@ void DrawIntoThumbnail(QLabel* thumbnail, const QImage& picture, QSize size) {
     const QSize fitted = FitSize(size, box);
     {
         QPainter painter(&drawn);
-        QImage scaled = picture.scaled(fitted, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        scaled.setDevicePixelRatio(1); // thumbnail pixels, whatever the source's ratio
+        // Fitted in the window's units, resampled at the thumbnail's own pixel ratio.
+        const qreal ratio = drawn.devicePixelRatio();
+        QImage scaled = picture.scaled(fitted * ratio, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        scaled.setDevicePixelRatio(ratio);
         painter.drawImage(QPoint((box.width() - fitted.width()) / 2, (box.height() - fitted.height()) / 2),
                           scaled);
     }

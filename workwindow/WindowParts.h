@@ -37,7 +37,8 @@ TBitmapButton* CaptionButton(QWidget* parent, const char* name, QRect geometry, 
 QSize FitSize(QSize size, QSize box);
 
 // Draws a picture, taken as `size` pixels, into a thumbnail's own picture: fitted and centred,
-// never enlarged; outside it the thumbnail keeps what it had (black at first).
+// never enlarged, in the window's units and at the thumbnail picture's pixel ratio; outside it
+// the thumbnail keeps what it had (black at first).
 void DrawIntoThumbnail(QLabel* thumbnail, const QImage& picture, QSize size);
 
 // Masks the processor's floating-point exceptions, as codec libraries expect.

@@ -38,6 +38,7 @@ BtnGoToEnd.Hint=定位到结束标记
 BtnSetEnd.Hint=设为结束标记
 LabelOutPutTitle.Caption=输出：
 LabelSpeedTitle.Caption=速度：
+OpenDialogVideo.Filter=视频文件|*.3GP;*.ASF;*.AVI;*.AVM;*.AVS;*.DAT;*.FLV;*.MKV;*.MOV;*.MP4;*.MPEG;*.MPG;*.NSV;*.OGM;*.RM;*.RMVB;*.TP;*.TS;*.VOB;*.WMV;|所有文件|*.*
 
 [FrmSelvaQuery]
 Caption=剪切
@@ -97,6 +98,7 @@ BtnSoundx.Hint=取消静音
 TrackBarA.Hint=音量
 LabelOutPutTitle.Caption=输出：
 LabelSpeedTitle.Caption=速度：
+OpenDialogVideo.Filter=视频文件|*.3GP;*.ASF;*.AVI;*.AVM;*.AVS;*.DAT;*.FLV;*.MKV;*.MOV;*.MP4;*.MPEG;*.MPG;*.NSV;*.OGM;*.RM;*.RMVB;*.TP;*.TS;*.VOB;*.WMV;|所有文件|*.*
 
 [FrmBrisaQuery]
 Caption=合并
@@ -125,6 +127,8 @@ MS_BtnResume=继续
 MS_BtnPause=暂停
 MS_Auto=自动
 MS_Custom=自定义
+MS_Mono=单声道
+MS_Stereo=立体声
 MS_DelQuery=确定要删除选中的项目吗？
 MS_Items1=列表中共有 1% 个项目，总时长 2%
 MS_Items2=列表中共有 1% 个项目，总时长 2%

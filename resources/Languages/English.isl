@@ -39,6 +39,7 @@ BtnGoToEnd.Hint=Locate to the end tag
 BtnSetEnd.Hint=Set as end tag
 LabelOutPutTitle.Caption=Output:
 LabelSpeedTitle.Caption=Speed:
+OpenDialogVideo.Filter=Video files|*.3GP;*.ASF;*.AVI;*.AVM;*.AVS;*.DAT;*.FLV;*.MKV;*.MOV;*.MP4;*.MPEG;*.MPG;*.NSV;*.OGM;*.RM;*.RMVB;*.TP;*.TS;*.VOB;*.WMV;|All Files|*.*
 
 [FrmSelvaQuery]
 Caption=Cut
@@ -98,6 +99,7 @@ BtnSoundx.Hint=Not muted
 TrackBarA.Hint=Volume
 LabelOutPutTitle.Caption=Output:
 LabelSpeedTitle.Caption=Speed:
+OpenDialogVideo.Filter=Video files|*.3GP;*.ASF;*.AVI;*.AVM;*.AVS;*.DAT;*.FLV;*.MKV;*.MOV;*.MP4;*.MPEG;*.MPG;*.NSV;*.OGM;*.RM;*.RMVB;*.TP;*.TS;*.VOB;*.WMV;|All Files|*.*
 
 [FrmBrisaQuery]
 Caption=Join
@@ -126,6 +128,8 @@ MS_BtnResume=Resume
 MS_BtnPause=Pause
 MS_Auto=Auto
 MS_Custom=Custom
+MS_Mono=Mono
+MS_Stereo=Stereo
 MS_DelQuery=Remove the selected items, are you sure?
 MS_Items1=The list has 1% Item. Total duration 2%
 MS_Items2=The list has 1% Items. Total duration 2%

@@ -11,6 +11,8 @@
 #include "widgets/Label.h"
 #include "widgets/Seams.h"
 
+#include "RunAgain.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -24,9 +26,15 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QMenu>
+
 #include <functional>
 #include <memory>
 #include <stdexcept>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -201,6 +209,63 @@ TEST_F(LauncherTest, ClosingWritesTheLanguageBack) {
         EXPECT_EQ(ReadLanguageOption(), written) << saved.toStdString();
         EXPECT_TRUE(OptionsText().contains("[LANGUAGE]")) << OptionsText().toStdString();
     }
+}
+
+// An installed copy as a user meets it: the program folder is not the user's to write. The chosen
+// language is kept in the user's configuration folder, and no closing tells of a failed save.
+// Run as root, the case runs itself again as "nobody" in a root-owned program folder, so the
+// folder's permissions are the system's own and not a stand-in.
+constexpr char kInstalledFolderVariable[] = "ORVIA_TEST_INSTALLED_FOLDER";
+
+TEST_F(LauncherTest, InstalledCopyKeepsTheLanguageForAUserWhoCannotWriteItsFolder) {
+    QTemporaryDir config;
+    const QString inner = qEnvironmentVariable(kInstalledFolderVariable);
+    if (inner.isEmpty() && ::geteuid() == 0) {
+        const passwd* nobody = ::getpwnam("nobody");
+        ASSERT_NE(nobody, nullptr);
+        const auto everyoneReads = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                   QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+        ASSERT_TRUE(QFile::setPermissions(folder.path(), everyoneReads));
+        ASSERT_TRUE(QFile::setPermissions(LanguageFolder(), everyoneReads));
+        ASSERT_EQ(::chown(QFile::encodeName(config.path()).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+        const TRunAgainResult user = RunCurrentTestAgain(
+            {{kInstalledFolderVariable, folder.path() + "/"},
+             {"XDG_CONFIG_HOME", config.path()},
+             {"HOME", config.path()},
+             {"ASAN_OPTIONS", "detect_leaks=0"}}, // the leak checker cannot follow a changed user
+            {"setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups", "--"});
+        EXPECT_TRUE(user.Passed()) << user.Output.toStdString();
+        EXPECT_FALSE(QFile::exists(folder.path() + "/Options.ini"));
+        QFile kept(config.path() + "/orvia-cutter-joiner/Options.ini");
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(kept.readAll().contains("Default=Chinese"));
+        return;
+    }
+    if (!inner.isEmpty()) {
+        SetProgramFolder(inner);
+    } else { // a user already: the folder is locked as the package's would be
+        QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner);
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    }
+    ASSERT_FALSE(QFileInfo(ProgramFolder()).isWritable());
+
+    auto launcher = CreateLauncher();
+    ASSERT_EQ(CurrentLanguage(), "English");
+    QAction* chinese = launcher->PopupMenuLanguage->findChild<QAction*>("PM_Chinese");
+    ASSERT_NE(chinese, nullptr);
+    chinese->trigger();
+    QTest::mouseClick(launcher->BtnSysClose, Qt::LeftButton);
+    launcher.reset();
+    SetCurrentLanguage(QString());
+
+    launcher = CreateLauncher();
+    EXPECT_EQ(CurrentLanguage(), "Chinese");
+    QTest::mouseClick(launcher->BtnSysClose, Qt::LeftButton);
+    for (const TShownMessage& message : shown)
+        ADD_FAILURE() << "shown: " << message.Text.toStdString();
+    EXPECT_TRUE(QFile::exists(qEnvironmentVariable("XDG_CONFIG_HOME") + "/orvia-cutter-joiner/Options.ini"));
+    EXPECT_FALSE(QFile::exists(ProgramFolder() + "Options.ini"));
+    QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 TEST_F(LauncherTest, MinimiseTakesEveryWindowDown) {

@@ -1,4 +1,5 @@
-// Options.ini: defaults, what the windows write back, and a failed write.
+// Options.ini: defaults, what the windows write back, a failed write, and the user's own folder
+// when the program folder cannot take it.
 #include "app/OptionsFile.h"
 #include "media/UnitSelvaFunction.h"
 #include "widgets/Seams.h"
@@ -20,6 +21,8 @@ class OptionsFileTest : public ::testing::Test {
 protected:
     OptionsFileTest() {
         savedFolder = ProgramFolder();
+        savedConfigHome = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
         SetProgramFolder(temp.path() + "/");
         SetMessageHandler([this](const TShownMessage& message) {
             shown << message;
@@ -29,18 +32,24 @@ protected:
     ~OptionsFileTest() override {
         SetMessageHandler(nullptr);
         SetProgramFolder(savedFolder);
+        qputenv("XDG_CONFIG_HOME", savedConfigHome);
     }
 
-    void LockFolder() {
-        QFile::setPermissions(temp.path(),
+    static void LockFolder(const QString& folder) {
+        QFile::setPermissions(folder,
                               QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
     }
-    void UnlockFolder() {
-        QFile::setPermissions(temp.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    static void UnlockFolder(const QString& folder) {
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
+    void LockFolder() { LockFolder(temp.path()); }
+    void UnlockFolder() { UnlockFolder(temp.path()); }
+    QString UserFile() const { return config.path() + "/orvia-cutter-joiner/Options.ini"; }
 
-    QTemporaryDir temp;
+    QTemporaryDir temp;   // the program folder
+    QTemporaryDir config; // $XDG_CONFIG_HOME
     QString savedFolder;
+    QByteArray savedConfigHome;
     QList<TShownMessage> shown;
 };
 
@@ -116,16 +125,21 @@ TEST_F(OptionsFileTest, HandEditedOpenPathIsWrittenBackNormalised) {
 }
 
 TEST_F(OptionsFileTest, FailedWriteIsToldOnceAndDoesNotThrow) {
+    const QString userFolder = config.path() + "/orvia-cutter-joiner";
+    ASSERT_TRUE(QDir().mkpath(userFolder));
     LockFolder();
+    LockFolder(userFolder);
     EXPECT_FALSE(WriteWorkWindowOptions(TWorkWindow::Cut, {"/data/clips/", "_clip", "/data/"}));
     UnlockFolder();
+    UnlockFolder(userFolder);
 
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].Text.contains(OptionsFilePath())) << shown[0].Text.toStdString();
+    EXPECT_TRUE(shown[0].Text.contains(UserFile())) << shown[0].Text.toStdString();
     EXPECT_EQ(shown[0].Caption, "Error");
     EXPECT_EQ(shown[0].Icon, TMsgIcon::Warning);
     EXPECT_EQ(shown[0].Buttons, TMsgButtons::Ok);
-    EXPECT_FALSE(QFile::exists(OptionsFilePath()));
+    EXPECT_FALSE(QFile::exists(temp.path() + "/Options.ini"));
+    EXPECT_FALSE(QFile::exists(UserFile()));
 }
 
 TEST_F(OptionsFileTest, ReadOnlyFileIsLeftAsItWas) {
@@ -140,20 +154,51 @@ TEST_F(OptionsFileTest, ReadOnlyFileIsLeftAsItWas) {
     EXPECT_EQ(ReadLanguageOption(), "English");
 }
 
-// A read-only program folder with a writable Options.ini: writing it in place would empty it on a
-// full disk, so it is not written at all, and the user is told.
-TEST_F(OptionsFileTest, ReadOnlyFolderKeepsTheFileAsItWas) {
-    ASSERT_TRUE(WriteLanguageOption("English"));
-    const QByteArray before = FileBytes(OptionsFilePath());
+// An installed program: its folder is the system's. The settings go to the user's folder without
+// a word; the file an earlier copy left beside the program is read until then, never changed, and
+// the first write starts from it, so no setting is lost.
+TEST_F(OptionsFileTest, ReadOnlyProgramFolderKeepsTheSettingsInTheUsersFolder) {
+    ASSERT_TRUE(WriteLanguageOption("Chinese"));
+    ASSERT_TRUE(WriteWorkWindowOptions(TWorkWindow::Join, {"/data/joined/", "_joined", "/data/videos"}));
+    const QString oldFile = temp.path() + "/Options.ini";
+    const QByteArray before = FileBytes(oldFile);
     LockFolder();
-    EXPECT_FALSE(WriteLanguageOption("Chinese"));
+
+    EXPECT_EQ(OptionsFilePath(), UserFile());
+    EXPECT_EQ(ReadLanguageOption(), "Chinese");
+    EXPECT_EQ(ReadWorkWindowOptions(TWorkWindow::Join).FileNameAddition, "_joined");
+    EXPECT_TRUE(WriteLanguageOption("English"));
+    EXPECT_TRUE(WriteWorkWindowOptions(TWorkWindow::Cut, {"/data/clips/", "_clip", "/data"}));
     const QStringList left = QDir(temp.path()).entryList(QDir::Files | QDir::Hidden);
     UnlockFolder();
 
-    EXPECT_EQ(FileBytes(OptionsFilePath()), before);
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(FileBytes(oldFile), before);
     EXPECT_EQ(left, QStringList{"Options.ini"}) << "no temporary file is left behind";
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown[0].Text.contains("could not be saved")) << shown[0].Text.toStdString();
+    EXPECT_EQ(FileBytes(UserFile()),
+              "[LANGUAGE]\nDefault=English\n"
+              "[JOIN]\nOutputFolder=/data/joined/\nFileNameAddition=_joined\nOpenPath=/data/videos\n"
+              "[CUT]\nOutputFolder=/data/clips/\nFileNameAddition=_clip\nOpenPath=/data\n");
+    LockFolder();
+    EXPECT_EQ(ReadLanguageOption(), "English");
+    EXPECT_EQ(ReadWorkWindowOptions(TWorkWindow::Join).OutputFolder, "/data/joined/");
+    UnlockFolder();
+}
+
+TEST_F(OptionsFileTest, UsersFolderFollowsXdgConfigHomeElseDotConfig) {
+    const struct {
+        const char* ConfigHome;
+        QString Folder;
+    } rows[] = {
+        {"/srv/conf/", "/srv/conf/orvia-cutter-joiner/"},
+        {"relative/conf", QDir::homePath() + "/.config/orvia-cutter-joiner/"},
+        {"", QDir::homePath() + "/.config/orvia-cutter-joiner/"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.ConfigHome);
+        qputenv("XDG_CONFIG_HOME", row.ConfigHome);
+        EXPECT_EQ(UserOptionsFolder(), row.Folder);
+    }
 }
 
 } // namespace

@@ -2,7 +2,11 @@
 // desktop on a real display and saves the whole screen each time. Run under xvfb-run, once with a
 // compositing manager (e.g. xcompmgr) and once without:
 //
-//   shadow_shots <output folder> [shadow|none]
+//   shadow_shots <output folder> [shadow|none|follow]
+//
+// "follow" starts without a compositing manager, then starts xcompmgr itself and stops it again
+// while the launcher is up: the shadow must come with the manager and go with it, leaving no
+// opaque frame (launcher.png, launcher-composed.png, launcher-after.png).
 //
 // It writes launcher.png and cut.png and prints, for each window, whether it has a shadow, the
 // colour of the desktop just outside its left edge and far away, and which window the X server
@@ -20,6 +24,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -96,8 +101,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IONBF, 0); // lines in order with Qt's own messages
     const QString expected = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
-    if (argc < 2 || argc > 3 || !QStringList{"", "shadow", "none"}.contains(expected)) {
-        std::fprintf(stderr, "usage: shadow_shots <output folder> [shadow|none]\n");
+    if (argc < 2 || argc > 3 || !QStringList{"", "shadow", "none", "follow"}.contains(expected)) {
+        std::fprintf(stderr, "usage: shadow_shots <output folder> [shadow|none|follow]\n");
         return 2;
     }
     outputFolder = QString::fromLocal8Bit(argv[1]);
@@ -108,6 +113,7 @@ int main(int argc, char** argv) {
         (void)QTest::qWaitFor([] { return ReadDesktopFacts().Compositing; }, 10000);
     std::printf("platform %s, shadows %s\n", qPrintable(QGuiApplication::platformName()),
                 ShadowsSupported() ? "supported" : "not supported");
+    const bool follow = expected == QLatin1String("follow");
     if (!expected.isEmpty() && ShadowsSupported() != (expected == QLatin1String("shadow"))) {
         std::printf("expected shadows: %s\n", qPrintable(expected));
         return 1;
@@ -129,6 +135,22 @@ int main(int argc, char** argv) {
     TFrmVanta launcher;
     launcher.show();
     Shoot(launcher, "launcher.png");
+    if (follow) {
+        QProcess manager;
+        manager.start("xcompmgr", {});
+        const bool came = QTest::qWaitFor([] { return ShadowsSupported(); }, 10000);
+        std::printf("a compositing manager started: shadows %s\n",
+                    came ? "supported" : "still not supported");
+        Shoot(launcher, "launcher-composed.png");
+        manager.terminate();
+        manager.waitForFinished();
+        const bool went = QTest::qWaitFor([] { return !ShadowsSupported(); }, 10000);
+        std::printf("the compositing manager stopped: shadows %s\n",
+                    went ? "not supported" : "still supported");
+        Shoot(launcher, "launcher-after.png");
+        launcher.close();
+        return came && went && fringeAsExpected ? 0 : 1;
+    }
     SetModalHandler([](QDialog& dialog) {
         dialog.show();
         Shoot(dialog, "cut.png");

@@ -1,6 +1,7 @@
 #!/bin/sh
 # The shadows on a real X11 screen: with a compositing manager the windows get a soft blue fringe,
-# without one they get none (and no opaque block). Pictures land in the given folder.
+# without one they get none (and no opaque block), and a manager that starts or stops while the
+# program runs brings or takes the shadow. Pictures land in the given folder.
 #   shadow_screen.sh <shadow_shots program> <output folder>
 set -eu
 export QT_QPA_PLATFORM=xcb # the test run asks for offscreen; this test needs the real server
@@ -14,3 +15,4 @@ xvfb-run -a -s "$screen" sh -c '
   kill $manager
   exit $status' sh "$shots" "$out"
 xvfb-run -a -s "$screen" "$shots" "$out/plain" none
+xvfb-run -a -s "$screen" "$shots" "$out/follow" follow

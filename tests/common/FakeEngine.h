@@ -209,6 +209,10 @@ public:
         ++JoinFormatRegistrations;
         return true;
     }
+    std::vector<ff::TFrameRate> SupportedFrameRates(const std::string& encoderName) override {
+        const auto rates = FrameRates.find(encoderName);
+        return rates == FrameRates.end() ? std::vector<ff::TFrameRate>{} : rates->second;
+    }
 
     // The most recently made live component, nullptr when there is none.
     TFakeEncoder* Encoder() const { return encoders_.empty() ? nullptr : encoders_.back(); }
@@ -221,6 +225,8 @@ public:
     std::set<std::string> UnreadableFiles;
     const TFakeMedia& MediaOf(const std::string& fileName) const;
     int JoinFormatRegistrations = 0;
+    // The rates an encoder can write; an encoder not listed takes any.
+    std::map<std::string, std::vector<ff::TFrameRate>> FrameRates;
     std::set<int> FailingSeekFlags;
     // A non-empty answer refuses the call with that text as LastErrMsg.
     std::function<std::string(const std::string& fileName, const ff::TInputOptions&)> RefuseInput;

@@ -104,12 +104,19 @@ TEST_F(CutWindowTest, ClosingIsRefusedWhileTheProgressPanelIsUp) {
     window->PanelProcess->show();
     EXPECT_FALSE(window->close());
     EXPECT_FALSE(QFile::exists(OptionsFilePath()));
-    window->reject(); // Escape takes the same road
+    window->reject(); // the dialog's own rejection takes the same road
     EXPECT_FALSE(QFile::exists(OptionsFilePath()));
 
     window->PanelProcess->hide();
     EXPECT_TRUE(window->close());
     EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(CutWindowTest, EscapeLeavesTheWindowOpen) {
+    window->show();
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(QFile::exists(OptionsFilePath()));
 }
 
 TEST_F(CutWindowTest, ClosingWritesTheCutSettings) {

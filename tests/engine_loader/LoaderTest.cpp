@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -110,6 +112,20 @@ TEST_F(LoadAVLibTest, TheJoinerOfTheLoadedEngineChecksItsPadColour) {
     joiner.ClearFiles();
     EXPECT_EQ(joiner.FilesCount(), 0);
     EXPECT_EQ(joiner.DesireVideoWidth(), 0);
+}
+
+// The loaded engine tells which frame rates an encoder can write: MPEG-1's few, none for an
+// encoder that takes any rate; nothing before the library is loaded.
+TEST_F(LoadAVLibTest, EncodersTellTheFrameRatesTheyCanWrite) {
+    EXPECT_TRUE(ff::SupportedFrameRates("mpeg1video").empty()) << "nothing before the library is loaded";
+    ASSERT_TRUE(ff::LoadAVLib(ProgramFolder() + "LibAV/")) << ff::LoadAVLibError();
+    std::vector<std::string> mpeg1;
+    for (const ff::TFrameRate& rate : ff::SupportedFrameRates("mpeg1video"))
+        mpeg1.push_back(std::to_string(rate.Num) + "/" + std::to_string(rate.Den));
+    EXPECT_EQ(mpeg1, (std::vector<std::string>{"24000/1001", "24/1", "25/1", "30000/1001", "30/1", "50/1",
+                                               "60000/1001", "60/1"}));
+    EXPECT_TRUE(ff::SupportedFrameRates("libx264").empty());
+    EXPECT_TRUE(ff::SupportedFrameRates("no such encoder").empty());
 }
 
 } // namespace

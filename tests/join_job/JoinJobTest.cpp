@@ -2,11 +2,14 @@
 // list order, the one task that reads it and the messages when anything refuses.
 #include "JoinJobDriver.h"
 
+#include "join/UnitBrisaQuery.h"
 #include "media/EncodeChoices.h"
 #include "media/UnitSelvaFunction.h"
+#include "media/WritableFrameRate.h"
 #include "widgets/FlatPanel.h"
 
 #include <QFile>
+#include <QLineEdit>
 
 namespace {
 
@@ -56,6 +59,45 @@ TEST_F(JoinJobTest, JoinLoadsTheListIntoTheJoinerAndStartsOneTaskReadingIt) {
     EXPECT_EQ(window->OutputFolder, out + "/");
 }
 
+// A sound-only file listed first has no picture facts: the dialog, the joiner and the options take
+// them from the first listed file that has pictures; the name still comes from the first file.
+TEST_F(JoinJobTest, ASoundOnlyFirstFileTakesThePictureFactsFromTheFirstVideo) {
+    fake::TFakeMedia sound = engine.Media;
+    sound.HasVideo = false;
+    engine.Files[FileOf('A').toStdString()] = sound;
+    engine.Files[FileOf('B').toStdString()] = Sized(640, 480);
+    AddLettered("AB");
+    QString videoLine;
+    afterOk = [&] { videoLine = window->FrmBrisaQuery->findChild<QLineEdit*>("EditVideo")->text(); };
+    Join();
+
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(videoLine.toStdString(),
+              "H.264 - 640x480 - 25fps - " +
+                  AutoVideoBitRate(640, 480, 25, ResolveVideoCodec("MP4 - MP4 Video", "")).toStdString() +
+                  "Kbps");
+    EXPECT_EQ(Joiner().DesireVideoWidth, 640);
+    EXPECT_EQ(Joiner().DesireVideoHeight, 480);
+    ASSERT_EQ(Encoder().Tasks.size(), 1u);
+    EXPECT_EQ(Encoder().Tasks[0].OutputFile, (out + "/A_join.mp4").toStdString());
+    EXPECT_NE(Encoder().Tasks[0].Output.Options.find(" -r 25 -s 640x480 "), std::string::npos)
+        << Encoder().Tasks[0].Output.Options;
+    EXPECT_EQ(Encoder().Starts, 1);
+}
+
+TEST_F(JoinJobTest, NoFileWithPicturesIsToldBeforeAnyWork) {
+    engine.Media.HasVideo = false;
+    AddLettered("AB");
+    const size_t calls = PlayerCalls();
+    Join();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].Text, "Please open a video file.");
+    EXPECT_EQ(shown[0].Caption, "Information");
+    EXPECT_EQ(queries, 0);
+    EXPECT_EQ(PlayerCalls(), calls);
+    EXPECT_EQ(TaskCount(), 0);
+}
+
 TEST_F(JoinJobTest, AChosenSizeGoesToTheJoinerAndTheOptions) {
     AddLettered("AB");
     settings = [](QDialog& dialog) {
@@ -69,6 +111,41 @@ TEST_F(JoinJobTest, AChosenSizeGoesToTheJoinerAndTheOptions) {
     ASSERT_EQ(Encoder().Tasks.size(), 1u);
     EXPECT_NE(Encoder().Tasks[0].Output.Options.find(" -s 640x480 "), std::string::npos)
         << Encoder().Tasks[0].Output.Options;
+}
+
+// MPEG-1 writes only a few frame rates: a 15 fps source gets the nearest one it can write, shown
+// in the dialog's summary before OK, rather than a refusal from the encoder after it.
+TEST_F(JoinJobTest, AFrameRateTheEncoderCannotWriteBecomesTheNearestItCan) {
+    engine.FrameRates["mpeg1video"] = {{24000, 1001}, {24, 1}, {25, 1},       {30000, 1001},
+                                       {30, 1},       {50, 1}, {60000, 1001}, {60, 1}};
+    engine.Media.FrameRateNum = 15;
+    engine.Media.FrameRateDen = 1;
+    AddLettered("AB");
+    openSettings = true;
+    settings = [](QDialog& dialog) {
+        Choose(List(dialog, "ComboBoxFormat"), "MPG - MPEG Movie");
+        Press(dialog, "BtnOk");
+    };
+    QString videoLine;
+    afterOk = [&] { videoLine = window->FrmBrisaQuery->findChild<QLineEdit*>("EditVideo")->text(); };
+    Join();
+    EXPECT_TRUE(videoLine.startsWith("MPEG-1 video - 1280x720 - 24fps - ")) << videoLine.toStdString();
+    ASSERT_EQ(Encoder().Tasks.size(), 1u);
+    EXPECT_NE(Encoder().Tasks[0].Output.Options.find(" -c:v mpeg1video "), std::string::npos)
+        << Encoder().Tasks[0].Output.Options;
+    EXPECT_NE(Encoder().Tasks[0].Output.Options.find(" -r 24 "), std::string::npos)
+        << Encoder().Tasks[0].Output.Options;
+
+    const struct {
+        const char* Codec;
+        const char* Wanted;
+        const char* Written;
+    } rates[] = {{"MPEG-1 video|mpeg1video", "15", "24"}, {"MPEG-1 video|mpeg1video", "27", "25"},
+                 {"MPEG-1 video|mpeg1video", "28", "30"}, {"MPEG-1 video|mpeg1video", "120", "60"},
+                 {"MPEG-1 video|mpeg1video", "25", "25"}, {"H.264|libx264", "15", "15"}};
+    for (const auto& rate : rates)
+        EXPECT_EQ(WritableFrameRate(rate.Codec, rate.Wanted), rate.Written)
+            << rate.Codec << " " << rate.Wanted;
 }
 
 TEST_F(JoinJobTest, FilesTheJoinerCannotOpenAreNamedInOneMessageAndNothingStarts) {

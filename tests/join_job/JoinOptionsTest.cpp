@@ -49,4 +49,29 @@ TEST(JoinOptionsText, WritesTheChoicesInTheTranscodersOrder) {
         EXPECT_EQ(JoinOptionsText(c.Choices, 1280, 720, c.Processors).toStdString(), c.Expected) << c.Name;
 }
 
+TEST(FreeJoinName, OffersTheNextFreeNumberAfterAnEarlierJoin) {
+    struct TCase {
+        const char* Current;
+        QStringList Taken; // in the folder, with the extension
+        const char* Offered;
+    };
+    const TCase cases[] = {
+        {"A_join", {}, "A_join"},
+        {"A_join", {"A_join.mp4"}, "A_join2"},
+        {"A_join", {"A_join.mp4", "A_join2.mp4"}, "A_join3"},
+        {"A_join2", {"A_join.mp4", "A_join2.mp4"}, "A_join3"},
+        {"A_join", {"A_join.mkv"}, "A_join"},
+        {"holiday", {"holiday.mp4"}, "holiday2"},
+        {"holiday2024", {"holiday2024.mp4"}, "holiday20242"},
+        {"A_join", {"A_join2.mp4"}, "A_join"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Current);
+        const auto taken = [&](const QString& path) {
+            return path.startsWith("/out/") && c.Taken.contains(path.mid(5));
+        };
+        EXPECT_EQ(FreeJoinName(c.Current, "A_join", "/out/", ".mp4", taken), c.Offered);
+    }
+}
+
 } // namespace

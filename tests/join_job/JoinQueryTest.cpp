@@ -160,6 +160,25 @@ TEST_F(JoinQueryTest, OkChecksTheFolderThenTheNameThenAnExistingFile) {
     EXPECT_EQ(existing.readAll(), "the user's file");
 }
 
+// A second join whose first output now exists offers the next free name rather than a refusal.
+TEST_F(JoinQueryTest, JoinAgainOffersTheNextFreeName) {
+    folder = out + "/";
+    seams.RecordMessages();
+    for (const char* expected : {"trip_join.mp4", "trip_join2.mp4", "trip_join3.mp4"}) {
+        name = "trip_join";
+        QString shownName;
+        ASSERT_TRUE(Run(1280, 720, 25, [&](QDialog& dialog) {
+            shownName = Edit(dialog, "EditName")->text();
+            Click(dialog, "BtnOk");
+        })) << expected;
+        EXPECT_EQ(name, expected);
+        EXPECT_EQ(shownName + ".mp4", expected);
+        QFile written(folder + name); // what the join wrote
+        ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+    }
+    EXPECT_TRUE(seams.messages.empty());
+}
+
 TEST_F(JoinQueryTest, CancelOrCloseChangesNothing) {
     folder = out + "/";
     for (const char* how : {"cancel", "close"}) {

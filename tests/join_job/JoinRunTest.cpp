@@ -7,6 +7,8 @@
 #include "widgets/Label.h"
 #include "widgets/TrackBar.h"
 
+#include <QFile>
+
 namespace {
 
 constexpr int64_t kSecond = 1000000;
@@ -75,6 +77,22 @@ TEST_F(JoinRunTest, ProgressReportsFillThePanel) {
         EXPECT_EQ(window->LabelOutPut->text(), "A_join.mp4");
         EXPECT_EQ(window->LabelSpeed->text(), c.Speed);
     }
+}
+
+// A long output name stays inside the panel and keeps its end; the whole path is the hint.
+TEST_F(JoinRunTest, ALongOutputNameIsCutInTheMiddleWithinThePanel) {
+    const QString longName = home.path() + "/A_very_long_file_name_of_a_holiday_video_in_the_mountains.mp4";
+    QFile::copy(FileOf('A'), longName);
+    AddFiles({longName, FileOf('B')});
+    StartJoin();
+    Progress(5 * kSecond, 20 * kSecond);
+    const QString shownName = window->LabelOutPut->text();
+    EXPECT_TRUE(shownName.startsWith("A_very")) << shownName.toStdString();
+    EXPECT_TRUE(shownName.endsWith("mountains_join.mp4")) << shownName.toStdString();
+    EXPECT_TRUE(shownName.contains(QChar(0x2026))) << shownName.toStdString();
+    EXPECT_LE(window->LabelOutPut->geometry().right(), window->ProgressBarTotal->geometry().right());
+    EXPECT_EQ(window->LabelOutPut->toolTip(),
+              out + "/A_very_long_file_name_of_a_holiday_video_in_the_mountains_join.mp4");
 }
 
 TEST_F(JoinRunTest, PauseAndResumeFollowTheTranscoder) {

@@ -78,6 +78,15 @@ TEST_F(JoinKeys, CtrlASelectsEveryRow) {
     EXPECT_EQ(window->Items[3].ItemPanel->Color(), QColor(0xAF, 0xC4, 0xD8));
 }
 
+// The Parts give Escape no role, and one stray press must not lose a long list.
+TEST_F(JoinKeys, EscapeKeepsTheWindowAndItsList) {
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    QTest::keyClick(window->Items[2].ItemPanel, Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(Order(), "ABCD");
+    EXPECT_TRUE(shown.empty());
+}
+
 TEST_F(JoinKeys, DoNothingWhileTheProgressPanelIsUp) {
     window->BeginWork();
     const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {{Qt::Key_A, Qt::ControlModifier},

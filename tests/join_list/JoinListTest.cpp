@@ -1,6 +1,7 @@
 // The join window around its list: layout at creation, adding files with their facts and
 // thumbnails, the totals line, closing, the settings, the help page, the working state.
 #include "JoinDriver.h"
+#include "RunAgain.h"
 
 #include "app/OptionsFile.h"
 #include "engine/FFComponents.h"
@@ -12,6 +13,7 @@
 #include "widgets/TrackBar.h"
 
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollArea>
@@ -133,12 +135,33 @@ TEST_F(JoinTest, RowsShowNameLengthAndSizeAndTheSameFileMayComeTwice) {
               "The list has 1 Item. Total duration " + MediaTimeToText(61'500'000));
 }
 
+// Two long names that differ only at the end can be told apart in the row, which they do not leave;
+// the row's hint is the whole path.
+TEST_F(JoinTest, LongNamesAreCutInTheMiddleAndKeepTheirEnd) {
+    QStringList files;
+    for (const char* part : {"part1", "part2"}) {
+        files << home.path() + "/A_very_long_file_name_of_a_holiday_video_" + part + ".mp4";
+        QFile::copy(FileOf('A'), files.last());
+    }
+    AddFiles(files);
+    ASSERT_EQ(window->Items.size(), 2);
+    for (int k = 0; k < 2; ++k) {
+        const TMyJoinItem& item = window->Items[k];
+        const QString text = item.LabelName->text();
+        EXPECT_TRUE(text.startsWith("File: A_very")) << text.toStdString();
+        EXPECT_TRUE(text.endsWith(QString("_part%1.mp4").arg(k + 1))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QChar(0x2026))) << text.toStdString();
+        EXPECT_LE(item.LabelName->geometry().right(), item.ItemPanel->width() - 6) << text.toStdString();
+        EXPECT_EQ(item.LabelName->toolTip(), files[k]);
+    }
+}
+
 TEST_F(JoinTest, AFileWithoutPictureIsListedWithABlackThumbnail) {
     engine.Media.HasVideo = false;
     engine.Media.Grey = 255;
     AddLettered("A");
     ASSERT_EQ(window->Items.size(), 1);
-    EXPECT_TRUE(window->Items[0].LabelInfo->text().endsWith("Size: -1x-1"));
+    EXPECT_EQ(window->Items[0].LabelInfo->text().section("\n", 1), "Size: N/A");
     EXPECT_EQ(window->Items[0].FrameRate, 0);
     EXPECT_TRUE(PictureArea(window->Items[0].ItemImage).isEmpty());
 }
@@ -158,6 +181,26 @@ TEST_F(JoinTest, ThumbnailsAreFittedCentredAndNeverEnlarged) {
         EXPECT_EQ(PictureArea(window->Items[0].ItemImage), drawn) << size.width() << "x" << size.height();
         EXPECT_EQ(window->Items[0].ItemImage->pixmap().size(), QSize(68, 68));
     }
+}
+
+// At twice the scale a thumbnail has twice the pixels each way and the picture fills them, rather
+// than being drawn at 68 x 68 and doubled.
+TEST_F(JoinTest, ThumbnailsAreDrawnAtTheScreensPixelRatio) {
+    if (qEnvironmentVariable("QT_SCALE_FACTOR") != "2") {
+        const TRunAgainResult twice = RunCurrentTestAgain({{"QT_SCALE_FACTOR", "2"}});
+        EXPECT_TRUE(twice.Passed()) << twice.Output.toStdString();
+        return;
+    }
+    ASSERT_EQ(window->devicePixelRatioF(), 2.0);
+    engine.Media.Grey = 200;
+    engine.Media.Width = 1920;
+    engine.Media.Height = 1080;
+    AddLettered("A");
+    ASSERT_EQ(window->Items.size(), 1);
+    const QPixmap thumbnail = window->Items[0].ItemImage->pixmap();
+    EXPECT_EQ(thumbnail.devicePixelRatio(), 2.0);
+    EXPECT_EQ(thumbnail.size(), QSize(136, 136));
+    EXPECT_EQ(PictureArea(window->Items[0].ItemImage), QRect(0, 30, 136, 76));
 }
 
 TEST_F(JoinTest, FrameRatesAreRoundedToTheNearestWholeNumber) {
@@ -215,7 +258,7 @@ TEST_F(JoinTest, WorkingDisablesTheControlsAndIgnoresRowClicks) {
 TEST_F(JoinTest, ClosingIsRefusedWhileTheProgressPanelIsUp) {
     window->PanelProcess->show();
     EXPECT_FALSE(window->close());
-    window->reject(); // Escape takes the same road
+    window->reject(); // the dialog's own rejection takes the same road
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(QFile::exists(OptionsFilePath()));
 

@@ -9,14 +9,18 @@
 #include "lang/IniFile.h"
 #include "lang/Language.h"
 #include "lang/MessageTable.h"
+#include "lang/OpenDialogTexts.h"
 #include "media/UnitMyEncode.h"
 #include "media/UnitSelvaFunction.h"
 #include "resources/Pictures.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QImage>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -148,6 +152,8 @@ QString ShownText(QObject* target, QWidget* window, const QString& property) {
             hint.truncate(key);
         return hint;
     }
+    if (property.compare("Filter", Qt::CaseInsensitive) == 0)
+        return target->property("filter").toString(); // an open dialog's file types
     ADD_FAILURE() << "a pack sets " << property.toStdString() << " of " << window->objectName().toStdString()
                   << "; teach this test to read it";
     return {};
@@ -208,6 +214,51 @@ TEST_P(PackOnWindows, EveryKeyReachesItsControl) {
         EXPECT_EQ(window->objectName(), section);
         CheckSection(window.get(), section);
     }
+}
+
+// What the program composes in lists and dialogs speaks the pack's language too: the channel
+// entries and the audio summary, the open dialog's file types; every drop-down row of the encoding
+// settings is at least a line of its font high, so rows do not touch.
+TEST_P(PackOnWindows, ChannelNamesOpenDialogTypesAndDropDownRowsFollowThePack) {
+    const bool chinese = GetParam() == "Chinese";
+    WriteLanguageOption(GetParam());
+    TFrmVanta launcher;
+    ASSERT_EQ(CurrentLanguage(), GetParam());
+
+    const QStringList channels =
+        chinese ? QStringList{"自动", "单声道", "立体声"} : QStringList{"Auto", "Mono", "Stereo"};
+    TEncodeProfile profile{"MP4 - MP4 Video", ".mp4", "H.264|libx264", "947", "25", "640x480",
+                           "MP3|libmp3lame",  "64",   "44100",         "1"};
+    EXPECT_TRUE(ProfileSummary(profile).AudioLine.endsWith(channels[1]))
+        << ProfileSummary(profile).AudioLine.toStdString();
+    profile.Channels = "2";
+    EXPECT_TRUE(ProfileSummary(profile).AudioLine.endsWith(channels[2]))
+        << ProfileSummary(profile).AudioLine.toStdString();
+
+    TFrmMyEncode dialog;
+    dialog.FillLists(profile.Format);
+    dialog.show();
+    const auto* channelList = dialog.findChild<QComboBox*>("ComboBoxAudioChannel");
+    ASSERT_NE(channelList, nullptr);
+    QStringList shownChannels;
+    for (int i = 0; i < channelList->count(); ++i)
+        shownChannels << channelList->itemText(i);
+    EXPECT_EQ(shownChannels, channels);
+    for (QComboBox* list : dialog.findChildren<QComboBox*>()) {
+        SCOPED_TRACE(list->objectName().toStdString());
+        ASSERT_GT(list->count(), 0);
+        list->showPopup();
+        const int row = list->view()->visualRect(list->model()->index(0, 0)).height();
+        EXPECT_GE(row, QFontMetrics(list->view()->font()).lineSpacing());
+        list->hidePopup();
+    }
+
+    TFrmBrisa join;
+    EXPECT_TRUE(
+        join.OpenDialogVideo.Texts->DialogFilter().startsWith(chinese ? "视频文件 (" : "Video files ("))
+        << join.OpenDialogVideo.Texts->DialogFilter().toStdString();
+    EXPECT_TRUE(
+        join.OpenDialogVideo.Texts->DialogFilter().contains(chinese ? ";;所有文件 (" : ";;All Files ("));
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, PackOnWindows, ::testing::ValuesIn(kPacks),

@@ -81,7 +81,6 @@ TEST(ValueLists, HoldTheOfferedValues) {
                            "800x480", "800x600", "960x540", "960x640", "1024x768", "1280x720"}));
     EXPECT_EQ(AudioBitRates(), QStringList({"16", "32", "48", "64", "96", "128", "160", "192", "320"}));
     EXPECT_EQ(SampleRates(), QStringList({"8000", "11025", "22050", "44100"}));
-    EXPECT_EQ(ChannelNames(), QStringList({"Mono", "Stereo"}));
     EXPECT_EQ(AutoAudioBitRate(), "64");
     EXPECT_EQ(AutoSampleRate(), "44100");
 }

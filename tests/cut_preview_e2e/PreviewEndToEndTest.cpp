@@ -198,3 +198,31 @@ TEST_F(PreviewEndToEnd, ATextFileDroppedOnTheWindowCannotBeOpened) {
     EXPECT_TRUE(window->Items.isEmpty());
     EXPECT_TRUE(window->PanelSM->isVisible()) << "the start hint is back";
 }
+
+TEST_F(PreviewEndToEnd, PlayAfterTheEndStartsAgainFromTheBeginning) {
+    video = QString::fromStdString(MediaFixture("preview_160x120_25fps_1s.mp4",
+                                                "-f lavfi -i testsrc2=size=160x120:rate=25:duration=1 "
+                                                "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 "
+                                                "-c:v libx264 -g 25 -pix_fmt yuv420p -c:a aac -shortest"));
+    QTest::mouseClick(window->BtnOpen, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !window->Items.isEmpty() || !shown.isEmpty(); }, kDeadline));
+    ASSERT_TRUE(shown.isEmpty()) << shown.join("; ").toStdString();
+
+    QTest::mouseClick(window->BtnPlay, Qt::LeftButton);
+    ASSERT_TRUE(window->BtnPause->isVisible());
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        // Played through: the window pauses itself on the last picture.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return window->BtnPlay->isVisible(); }, kDeadline));
+        EXPECT_GT(window->FFPlayer.CurrentPTS(), 1'000'000 - 3 * kFrame);
+        QTest::qWait(300); // reports that come late must not undo the end
+        EXPECT_EQ(window->FFPlayer.Tag, -1);
+
+        // Play again: back to the start, and on from there.
+        QTest::mouseClick(window->BtnPlay, Qt::LeftButton);
+        ASSERT_TRUE(window->BtnPause->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([this] { return window->FFPlayer.CurrentPTS() < 500'000; }, kDeadline))
+            << window->LabelVideoLenInfo->text().toStdString();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window->BtnPlay->isVisible(); }, kDeadline));
+}

@@ -24,11 +24,11 @@ TEST(ReaderDamage, PicturesTooLargeAreRefused) {
     const std::string file =
         MediaFixture("too_wide.mkv", "-f lavfi -i color=size=16400x16:rate=1:duration=1 -c:v png");
     auto reader = ff::MakeDecoder();
-    ASSERT_TRUE(reader->LoadFile(file)) << reader->LastErrMsg();
-    EXPECT_FALSE(reader->DecodeVideo(-1));
+    EXPECT_FALSE(reader->LoadFile(file));
     EXPECT_EQ(reader->LastErrMsg(), "The pictures of \"" + file +
                                         "\" are too large (16400x16); the largest that can be opened is "
-                                        "16384x16384.");
+                                        "8192x8192.");
+    EXPECT_FALSE(reader->DecodeVideo(-1));
 }
 
 } // namespace

@@ -16,6 +16,8 @@ public:
 
     // `message` followed by " (<logged lines>)" when something was logged.
     std::string Explain(const std::string& message) const;
+    // True when a kept line holds `text`.
+    bool Logged(const std::string& text) const { return text_.find(text) != std::string::npos; }
 
 private:
     friend void AppendLogLine(TLogCapture& capture, const char* line);

@@ -1,5 +1,7 @@
 #include "TaskOptions.h"
 
+#include "PictureLimits.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -138,7 +140,7 @@ bool ParseValue(TValueKind kind, const std::string& text, TOptionValue& value) {
                value.Rate.den > 0;
     case TValueKind::FrameSize:
         return av_parse_video_size(&value.Width, &value.Height, text.c_str()) >= 0 && value.Width > 0 &&
-               value.Height > 0 && value.Width <= 16384 && value.Height <= 16384;
+               value.Height > 0 && PictureSizeRefusal(value.Width, value.Height, {}).empty();
     case TValueKind::Count:
         return ParseWholeNumber(text, value.Number) && value.Number > 0 && value.Number <= 1000000;
     case TValueKind::Threads:

@@ -78,18 +78,14 @@ const TRGBImage* TVideoScaler::Scale(const AVFrame& frame, int screenWidth, int 
     if (!sws_)
         return nullptr;
     uint8_t* const placed = image_.Pixels.data() + static_cast<size_t>(place.Y) * image_.Stride + place.X * 4;
-    if (!turn_.None()) {
-        stored_.Width = scaledWidth;
-        stored_.Height = scaledHeight;
-        stored_.Stride = scaledWidth * 4;
-        stored_.Pixels.resize(static_cast<size_t>(stored_.Stride) * scaledHeight);
-    }
-    uint8_t* target[4] = {!turn_.None() ? stored_.Pixels.data() : placed, nullptr, nullptr, nullptr};
-    const int targetStride[4] = {!turn_.None() ? stored_.Stride : image_.Stride, 0, 0, 0};
-    if (sws_scale(sws_.get(), frame.data, frame.linesize, 0, frame.height, target, targetStride) <= 0)
+    scaled_.Resize(scaledWidth, scaledHeight);
+    if (sws_scale(sws_.get(), frame.data, frame.linesize, 0, frame.height, scaled_.Planes(),
+                  scaled_.Strides()) <= 0)
         return nullptr;
-    if (!turn_.None())
-        TurnPixels(stored_.Pixels.data(), scaledWidth, scaledHeight, stored_.Stride, turn_, placed,
+    if (turn_.None())
+        scaled_.CopyTo(placed, image_.Stride);
+    else
+        TurnPixels(scaled_.Pixels(), scaledWidth, scaledHeight, scaled_.Stride(), turn_, placed,
                    image_.Stride);
     return &image_;
 }

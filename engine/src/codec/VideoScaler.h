@@ -4,6 +4,7 @@
 // changes. Used by the render thread only.
 #pragma once
 
+#include "ConvertedPicture.h"
 #include "FFEngine.h"
 #include "FFPtr.h"
 #include "PictureTurn.h"
@@ -42,7 +43,7 @@ public:
 private:
     SwsPtr sws_;
     TPictureTurn turn_;
-    TRGBImage stored_; // a turned picture at the screen's scale, before it is turned
+    TConvertedPicture scaled_; // the picture at the screen's scale, before it is placed (and turned)
     TRGBImage image_;
     TRect placed_;
 };

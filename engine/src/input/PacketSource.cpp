@@ -5,7 +5,6 @@
 
 #include <map>
 #include <mutex>
-#include <sys/stat.h>
 
 namespace ff {
 namespace {
@@ -61,22 +60,9 @@ std::unique_ptr<TPacketSource> OpenDemuxer(const std::string& fileName, const st
             return nullptr;
         }
     }
-    struct stat info {};
-    if (stat(fileName.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0) {
-        error = "The input file \"" + fileName + "\" is empty";
-        return nullptr;
-    }
     FormatInputPtr context;
-    int ret = OpenLocalInput(fileName, forced, abort, context);
-    if (ret < 0) {
-        error = FFErrorText("Cannot open the input file", ret, fileName);
+    if (!OpenLocalInput(fileName, forced, abort, context, error))
         return nullptr;
-    }
-    ret = avformat_find_stream_info(context.get(), nullptr);
-    if (ret < 0) {
-        error = FFErrorText("Cannot read the streams of the input file", ret, fileName);
-        return nullptr;
-    }
     bool hasMedia = false;
     for (unsigned i = 0; i < context->nb_streams; ++i) {
         const AVCodecParameters* par = context->streams[i]->codecpar;

@@ -1,5 +1,7 @@
 #include "JoinLayout.h"
 
+#include "PictureLimits.h"
+
 #include <cstdio>
 
 extern "C" {
@@ -9,11 +11,9 @@ extern "C" {
 namespace ff {
 namespace {
 
-constexpr int kLargestSide = 16384;
-
 // Encoders of 4:2:0 pictures take even sizes only.
 int EvenSide(int side) {
-    return side < 2 ? 2 : (side > kLargestSide ? kLargestSide : side & ~1);
+    return side < 2 ? 2 : (side > kMaxPictureSide ? kMaxPictureSide : side & ~1);
 }
 
 } // namespace

@@ -30,28 +30,14 @@ CodecContextPtr OpenCodec(AVStream* stream, int threads) {
 
 bool OpenMediaInput(const std::string& fileName, const std::atomic<bool>& abort, TMediaInput& input,
                     std::string& error) {
-    int ret = OpenLocalInput(fileName, nullptr, &abort, input.Format);
-    if (ret < 0) {
-        error = FFErrorText("Cannot open input file", ret, fileName);
+    if (!OpenLocalInput(fileName, nullptr, &abort, input.Format, error))
         return false;
-    }
     AVFormatContext* format = input.Format.get();
-    ret = avformat_find_stream_info(format, nullptr);
-    if (ret < 0) {
-        error = FFErrorText("Cannot read the streams of", ret, fileName);
-        return false;
-    }
 
     // A cover picture of a music file is no video to play.
     int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
     if (video >= 0 && (format->streams[video]->disposition & AV_DISPOSITION_ATTACHED_PIC))
         video = -1;
-    if (video >= 0) {
-        const AVCodecParameters& picture = *format->streams[video]->codecpar;
-        error = PictureSizeRefusal(picture.width, picture.height, fileName);
-        if (!error.empty())
-            return false;
-    }
     const int audio = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, video, nullptr, 0);
     if (video >= 0 && (input.VideoCodec = OpenCodec(format->streams[video], 0)))
         input.VideoIndex = video;

@@ -41,8 +41,10 @@ void TVideoRenderer::FollowPause(int64_t now) {
     }
     pausedAt_ = now;
     // Reports while playing come only every so often: the one after a pause names the picture
-    // that stays on screen, which is the one a tag set now takes.
-    Report(now);
+    // that stays on screen, which is the one a tag set now takes. At the end the end's own report
+    // named it; another would undo the end mark that lets Play start again from the beginning.
+    if (endReportedSerial_ != state_.VideoPackets.Serial())
+        Report(now);
 }
 
 int64_t TVideoRenderer::TickPictures(int64_t now) {

@@ -10,9 +10,7 @@
 #include "VideoScaler.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <limits>
-#include <system_error>
 
 extern "C" {
 #include <libavutil/pixdesc.h>
@@ -60,12 +58,6 @@ bool TDecoder::LoadFile(const std::string& fileName, const std::string& forcedFo
     if (fileName.empty())
         return Fail("No file name given.");
 
-    // FFmpeg's own text for an empty file ("Invalid data found") does not tell the user why.
-    std::error_code error;
-    if (std::filesystem::is_regular_file(fileName, error) &&
-        std::filesystem::file_size(fileName, error) == 0 && !error)
-        return Fail("The file \"" + fileName + "\" is empty.");
-
     const AVInputFormat* inputFormat = nullptr;
     if (!forcedFormat.empty()) {
         inputFormat = av_find_input_format(forcedFormat.c_str());
@@ -73,15 +65,10 @@ bool TDecoder::LoadFile(const std::string& fileName, const std::string& forcedFo
             return Fail("Unknown input format \"" + forcedFormat + "\".");
     }
 
-    int ret = OpenLocalInput(fileName, inputFormat, nullptr, format_);
-    if (ret < 0)
-        return Fail(FFErrorText("Cannot open", ret, fileName));
+    std::string error;
+    if (!OpenLocalInput(fileName, inputFormat, nullptr, format_, error))
+        return Fail(error);
 
-    ret = avformat_find_stream_info(format_.get(), nullptr);
-    if (ret < 0) {
-        format_.reset();
-        return Fail(FFErrorText("Cannot read the streams of", ret, fileName));
-    }
     if (format_->nb_streams == 0) {
         format_.reset();
         return Fail("No audio or video stream in \"" + fileName + "\".");
@@ -228,10 +215,6 @@ bool TDecoder::OpenCodec(int streamIndex) {
     codecStream_ = -1;
     draining_ = false;
     const AVStream* stream = format_->streams[streamIndex];
-    const std::string refusal =
-        PictureSizeRefusal(stream->codecpar->width, stream->codecpar->height, fileName_);
-    if (!refusal.empty())
-        return Fail(refusal);
     const AVCodec* decoder = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!decoder)
         return Fail(FFErrorText("No decoder for the video", 0, fileName_, streamIndex));
@@ -359,26 +342,21 @@ bool TDecoder::CopyToBitmap(TRGBImage& image) {
     sws_setColorspaceDetails(sws_.get(), coefficients, fullRange, tableOut, 1, 0, 1 << 16, 1 << 16);
 
     // Converted as stored, then turned upright.
-    const TPictureTurn turn = PictureTurnOf(*format_->streams[codecStream_]);
-    TRGBImage stored;
-    TRGBImage& converted = turn.None() ? image : stored;
-    converted.Width = width;
-    converted.Height = height;
-    converted.Stride = width * kBytesPerPixel;
-    converted.Pixels.assign(static_cast<size_t>(converted.Stride) * height, 0);
-    uint8_t* target[4] = {converted.Pixels.data(), nullptr, nullptr, nullptr};
-    const int targetStride[4] = {converted.Stride, 0, 0, 0};
-    const int rows = sws_scale(sws_.get(), frame_->data, frame_->linesize, 0, height, target, targetStride);
+    converted_.Resize(width, height);
+    const int rows = sws_scale(sws_.get(), frame_->data, frame_->linesize, 0, height, converted_.Planes(),
+                               converted_.Strides());
     if (rows != height)
         return Fail("Cannot convert the picture.");
-    if (!turn.None()) {
-        image.Width = turn.Sideways() ? height : width;
-        image.Height = turn.Sideways() ? width : height;
-        image.Stride = image.Width * kBytesPerPixel;
-        image.Pixels.resize(static_cast<size_t>(image.Stride) * image.Height);
-        TurnPixels(stored.Pixels.data(), width, height, stored.Stride, turn, image.Pixels.data(),
+    const TPictureTurn turn = PictureTurnOf(*format_->streams[codecStream_]);
+    image.Width = turn.Sideways() ? height : width;
+    image.Height = turn.Sideways() ? width : height;
+    image.Stride = image.Width * kBytesPerPixel;
+    image.Pixels.resize(static_cast<size_t>(image.Stride) * image.Height);
+    if (turn.None())
+        converted_.CopyTo(image.Pixels.data(), image.Stride);
+    else
+        TurnPixels(converted_.Pixels(), width, height, converted_.Stride(), turn, image.Pixels.data(),
                    image.Stride);
-    }
     return true;
 }
 

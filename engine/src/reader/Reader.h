@@ -6,6 +6,7 @@
 // added to seek targets and subtracted from picture times here, nowhere else.
 #pragma once
 
+#include "ConvertedPicture.h"
 #include "FFEngine.h"
 #include "FFPtr.h"
 #include "KeyPicture.h"
@@ -61,6 +62,7 @@ private:
     int sentPackets_ = 0; // into the codec since DecodeVideo began
     int64_t sentBytes_ = 0;
     SwsPtr sws_; // reused while the pictures keep their size and format
+    TConvertedPicture converted_;
 };
 
 } // namespace ff

@@ -46,6 +46,7 @@ void TMediaWindow::StartJob() {
 
 void TMediaWindow::BeginWork() {
     ErrorCount = 0;
+    JobNotes.clear();
     Working = true;
     PausePreview();
     ProgressBarTotal->SetPercent(0);
@@ -66,6 +67,7 @@ void TMediaWindow::BeginWork() {
     LabelNum->SetText(TaskCounter(-1, FFEncoderDo.TasksCount()));
     LabelOutPut->move(97, 59);
     LabelOutPut->SetText(QString());
+    LabelOutPut->setToolTip(QString());
     LabelOutPutTitle->show();
     LabelSpeedTitle->show();
     LabelSpeed->show();
@@ -78,8 +80,7 @@ void TMediaWindow::FFEncoderDoProgress(const ff::TProgressInfo& info) {
     const int count = FFEncoderDo.TasksCount();
     if (count <= 0)
         return;
-    const std::string outputFile = FFEncoderDo.GetOutputOptions(info.TaskIndex, 0).FileName;
-    const QString output = QFileInfo(QFile::decodeName(QByteArray::fromStdString(outputFile))).fileName();
+    const QString output = OutputName(info.TaskIndex);
     const QString speed = QString::number(info.FramesPerSecond) + QStringLiteral("FPS");
     ShowProgress(ProgressPercent(info, count), TaskCounter(info.TaskIndex, count), speed, output);
     // Repaint, and let a click on Pause or Cancel through between two reports.
@@ -108,6 +109,13 @@ void TMediaWindow::FFEncoderDoTerminate(const ff::TTerminateInfo& info) {
     }
     if (info.Failed)
         ++ErrorCount;
+    else if (info.Completed && !info.ErrorText.empty())
+        JobNotes << OutputName(info.TaskIndex) + QStringLiteral(": ") + QString::fromStdString(info.ErrorText);
+}
+
+QString TMediaWindow::OutputName(int taskIndex) {
+    const std::string outputFile = FFEncoderDo.GetOutputOptions(taskIndex, 0).FileName;
+    return QFileInfo(QFile::decodeName(QByteArray::fromStdString(outputFile))).fileName();
 }
 
 void TMediaWindow::ShowCompleted(int errors) {
@@ -121,6 +129,7 @@ void TMediaWindow::ShowCompleted(int errors) {
         text += QStringLiteral(" (") + QString::number(errors) + QLatin1Char(' ') + Msg(MS_Error) +
                 QLatin1Char(')');
     LabelOutPut->SetText(text);
+    LabelOutPut->setToolTip(JobNotes.join(QLatin1Char('\n')));
     LabelOutPut->move(30, 72);
     BtnTaskPause->hide();
     BtnTaskCancel->setText(Msg(MS_Ok));

@@ -1,5 +1,5 @@
 // What a joined file carries besides pictures and sound: the first file's tags and sound
-// language, one chapter per joined file named after it; and a song's cover picture is no video.
+// language; and a song's cover picture is no video.
 #include "JoinMedia.h"
 
 #include "src/ComponentMakers.h"
@@ -9,7 +9,6 @@
 #include <filesystem>
 
 using namespace join_test;
-using transcoder_test::Lines;
 
 namespace {
 
@@ -36,7 +35,7 @@ protected:
     void TearDown() override { std::filesystem::remove_all(folder_); }
 };
 
-TEST_P(JoinMarks, CarriesTheFirstFilesTagsAndAChapterPerFile) {
+TEST_P(JoinMarks, CarriesTheFirstFilesTagsAndSoundLanguage) {
     auto joiner = ff::MakeJoiner();
     ASSERT_GE(joiner->AddFile(TaggedRedClip(), {}), 0) << joiner->LastErrMsg();
     ASSERT_GE(joiner->AddFile(BlueClip(), {}), 0) << joiner->LastErrMsg();
@@ -47,18 +46,6 @@ TEST_P(JoinMarks, CarriesTheFirstFilesTagsAndAChapterPerFile) {
     EXPECT_EQ(run.Task.ErrorText, "");
     EXPECT_EQ(ProbeText(out, "-show_entries format_tags=title"), "Trip\n");
     EXPECT_EQ(ProbeText(out, "-select_streams a:0 -show_entries stream_tags=language"), "fra\n");
-    const auto chapters = Lines(ProbeText(out, "-show_entries chapter=start_time,end_time:chapter_tags=title"));
-    ASSERT_EQ(chapters.size(), 2u);
-    double start = 0, end = 0;
-    char title[64] = {};
-    ASSERT_EQ(std::sscanf(chapters[0].c_str(), "%lf,%lf,%63s", &start, &end, title), 3) << chapters[0];
-    EXPECT_EQ(std::string(title), "join_red_tagged");
-    EXPECT_NEAR(start, 0, 0.001);
-    EXPECT_NEAR(end, 2, 0.05);
-    ASSERT_EQ(std::sscanf(chapters[1].c_str(), "%lf,%lf,%63s", &start, &end, title), 3) << chapters[1];
-    EXPECT_EQ(std::string(title), "join_blue");
-    EXPECT_NEAR(start, 2, 0.05);
-    EXPECT_NEAR(end, 4, 0.05);
 }
 
 INSTANTIATE_TEST_SUITE_P(Containers, JoinMarks, ::testing::Values("mkv", "mp4", "mov"));

@@ -116,10 +116,13 @@ std::vector<TPlannedStream> PlanStreams(const AVFormatContext& source, const AVO
                 planned.Use = TStreamUse::Copy;
             } else {
                 planned.Use = copy ? TStreamUse::Copy : TStreamUse::Encode;
+                // A stream the demuxer could not describe (no size, no rate) would make the muxer
+                // refuse the whole file.
+                const bool described = video ? stream.codecpar->width > 0 : stream.codecpar->sample_rate > 0;
                 if (HoldsOnlyOneOfEach(container) || (video && !copy))
                     keep = planned.Main; // only the main picture stream is re-encoded
                 else
-                    keep = !copy || held;
+                    keep = (!copy || held) && (planned.Main || described);
             }
         } else if (type == AVMEDIA_TYPE_SUBTITLE) {
             if (HoldsSubtitles(container, codec)) {

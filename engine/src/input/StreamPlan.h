@@ -21,7 +21,7 @@ enum class TStreamUse {
     Copy,        // packets copied unchanged
     Encode,      // decoded and encoded with the task's settings
     ConvertText, // text subtitles turned into the container's own text format
-    LeaveOut,    // the container cannot hold it
+    LeaveOut,    // the container cannot hold it, or the source does not say enough of it to write it
 };
 
 struct TPlannedStream {

@@ -1,13 +1,8 @@
 #include "JoinMarks.h"
 
-#include "AddChapter.h"
-
-#include <filesystem>
-
 namespace ff {
 
-int MarkJoin(const TJoinRecord& record, const std::vector<TJoinFacts>& facts, AVFormatContext& format,
-             AVStream* sound) {
+int MarkJoin(const std::vector<TJoinFacts>& facts, AVFormatContext& format, AVStream* sound) {
     if (facts.empty())
         return 0;
     int ret = 0;
@@ -17,19 +12,6 @@ int MarkJoin(const TJoinRecord& record, const std::vector<TJoinFacts>& facts, AV
     if (sound && !facts.front().SoundLanguage.empty() &&
         (ret = av_dict_set(&sound->metadata, "language", facts.front().SoundLanguage.c_str(), 0)) < 0)
         return ret;
-    // Each part starts where the parts before it end, as the join lays them out.
-    int64_t start = 0;
-    for (size_t i = 0; i < facts.size() && i < record.Files.size(); ++i) {
-        const int64_t end = start + facts[i].Duration;
-        AVDictionary* tags = nullptr;
-        ret = av_dict_set(&tags, "title", std::filesystem::path(record.Files[i].FileName).stem().c_str(), 0);
-        if (ret >= 0)
-            ret = AddChapter(format, static_cast<int64_t>(i), start, end, tags);
-        av_dict_free(&tags);
-        if (ret < 0)
-            return ret;
-        start = end;
-    }
     return 0;
 }
 

@@ -143,7 +143,7 @@ bool TJoinSource::Describe(std::string& error) {
     }
     format_->start_time = 0;
     format_->duration = layout_.Duration;
-    const int ret = MarkJoin(record_, facts_, *format_, sound);
+    const int ret = MarkJoin(facts_, *format_, sound);
     if (ret < 0)
         error = FFErrorText("Cannot describe the join", ret);
     return ret >= 0;

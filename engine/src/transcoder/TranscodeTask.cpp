@@ -139,9 +139,7 @@ bool TTranscodeTask::PlanOutput(const std::string& fileName, const TOutputOption
     }
     if (settings.StartTime > 0)
         window_.DropBefore = window_.Start;
-    // A join's chapters are our own marks of its parts, not the user's: not told of when left out.
-    const bool chaptersLeftOut =
-        !ReadsJoiner() && !HoldsChapters(*container_) && HasChaptersIn(source_->Format(), window_);
+    const bool chaptersLeftOut = !HoldsChapters(*container_) && HasChaptersIn(source_->Format(), window_);
     leftOut_ = LeftOutText(planned, chaptersLeftOut, *container_);
 
     outputOptions_ = options;

@@ -110,7 +110,8 @@ void TMediaWindow::FFEncoderDoTerminate(const ff::TTerminateInfo& info) {
     if (info.Failed)
         ++ErrorCount;
     else if (info.Completed && !info.ErrorText.empty())
-        JobNotes << OutputName(info.TaskIndex) + QStringLiteral(": ") + QString::fromStdString(info.ErrorText);
+        JobNotes << OutputName(info.TaskIndex) + QStringLiteral(": ") +
+                        QString::fromStdString(info.ErrorText);
 }
 
 QString TMediaWindow::OutputName(int taskIndex) {

@@ -115,7 +115,8 @@ TEST_F(CutRunTest, CompletionLineCountsFailedTasks) {
 
 TEST_F(CutRunTest, CompletionLineTooltipNamesWhatWasLeftOut) {
     StartTwoClipJob();
-    Encoder().FireTaskEnd(0, false, "Left out, as the container avi cannot hold them: subtitles (subrip, eng)");
+    Encoder().FireTaskEnd(0, false,
+                          "Left out, as the container avi cannot hold them: subtitles (subrip, eng)");
     Encoder().FireTaskEnd(1, false);
     Encoder().FireEndOfAll();
     EXPECT_EQ(window->LabelOutPut->text(), "Task has been completed"); // not counted as an error
@@ -123,7 +124,7 @@ TEST_F(CutRunTest, CompletionLineTooltipNamesWhatWasLeftOut) {
               "trip_clip001.mp4: Left out, as the container avi cannot hold them: subtitles (subrip, eng)");
 
     window->BtnTaskCancel->click(); // Ok
-    window->BtnCutClick();           // the same clips again
+    window->BtnCutClick();          // the same clips again
     ASSERT_EQ(Encoder().Tasks.size(), 2u);
     Encoder().FireTaskEnd(0, false);
     Encoder().FireTaskEnd(1, false);

@@ -14,15 +14,17 @@ namespace {
 
 // The red clip with a title, a recording place and French sound.
 std::string TaggedRedClip() {
-    return MediaFixture("join_red_tagged.mkv", "-i '" + RedClip() +
-                                                   "' -c copy -metadata title=Trip -metadata "
-                                                   "location=+48.8577+002.2950/ -metadata:s:a:0 language=fra");
+    return MediaFixture("join_red_tagged.mkv",
+                        "-i '" + RedClip() +
+                            "' -c copy -metadata title=Trip -metadata "
+                            "location=+48.8577+002.2950/ -metadata:s:a:0 language=fra");
 }
 
 // A song with its cover picture, 2 s.
 std::string SongWithCover() {
-    return MediaFixture("join_song_cover.mp3", "-f lavfi -i sine=d=2 -f lavfi -i testsrc2=s=64x64:d=0.04 -map 0 "
-                                               "-map 1 -c:a libmp3lame -c:v mjpeg -disposition:v attached_pic");
+    return MediaFixture("join_song_cover.mp3",
+                        "-f lavfi -i sine=d=2 -f lavfi -i testsrc2=s=64x64:d=0.04 -map 0 "
+                        "-map 1 -c:a libmp3lame -c:v mjpeg -disposition:v attached_pic");
 }
 
 std::string ProbeText(const std::string& file, const std::string& entries) {

@@ -53,23 +53,26 @@ std::string Phone() {
 
 // A song with its cover picture.
 std::string Song() {
-    return MediaFixture("song_cover.mp3", "-f lavfi -i sine=d=2 -f lavfi -i testsrc2=s=64x64:d=0.04 -map 0 -map 1 "
-                                          "-c:a libmp3lame -c:v mjpeg -disposition:v attached_pic -metadata title=Song");
+    return MediaFixture("song_cover.mp3",
+                        "-f lavfi -i sine=d=2 -f lavfi -i testsrc2=s=64x64:d=0.04 -map 0 -map 1 "
+                        "-c:a libmp3lame -c:v mjpeg -disposition:v attached_pic -metadata title=Song");
 }
 
 // A DVD-like program stream with two AC-3 sound tracks.
 std::string TwoSoundDvd() {
-    return MediaFixture("two_ac3.mpg", "-f lavfi -i testsrc2=s=160x120:r=25:d=2 -f lavfi -i sine=f=440:d=2 "
-                                       "-f lavfi -i sine=f=660:d=2 -map 0 -map 1 -map 2 -c:v mpeg2video -q:v 3 "
-                                       "-g 12 -c:a ac3 -b:a 96k");
+    return MediaFixture("two_ac3.mpg",
+                        "-f lavfi -i testsrc2=s=160x120:r=25:d=2 -f lavfi -i sine=f=440:d=2 "
+                        "-f lavfi -i sine=f=660:d=2 -map 0 -map 1 -map 2 -c:v mpeg2video -q:v 3 "
+                        "-g 12 -c:a ac3 -b:a 96k");
 }
 
 // One line per stream, "type codec [language] [default] [forced]", joined by " | "; the
 // chapter track MP4 writes for its chapters is no stream of the user's.
 std::string Streams(const std::string& file) {
-    const std::string probe = CommandOutput("ffprobe -v error -show_entries stream=codec_type,codec_name:stream_tags="
-                                            "language:stream_disposition=default,forced -of compact '" +
-                                            file + "' 2>/dev/null");
+    const std::string probe =
+        CommandOutput("ffprobe -v error -show_entries stream=codec_type,codec_name:stream_tags="
+                      "language:stream_disposition=default,forced -of compact '" +
+                      file + "' 2>/dev/null");
     std::string all;
     for (const std::string& line : Lines(probe)) {
         std::map<std::string, std::string> field;
@@ -93,9 +96,10 @@ std::string Streams(const std::string& file) {
 
 // "title start-end" in seconds, joined by ", ".
 std::string Chapters(const std::string& file) {
-    const std::string probe = CommandOutput("ffprobe -v error -show_entries chapter=start_time,end_time:chapter_tags="
-                                            "title -of csv=p=0 '" +
-                                            file + "' 2>/dev/null");
+    const std::string probe =
+        CommandOutput("ffprobe -v error -show_entries chapter=start_time,end_time:chapter_tags="
+                      "title -of csv=p=0 '" +
+                      file + "' 2>/dev/null");
     std::string all;
     for (const std::string& line : Lines(probe)) {
         double start = 0, end = 0;
@@ -140,42 +144,55 @@ const KeepCase kCases[] = {
      "attachment ttf",
      kClipChapters, "title", "Holiday", ""},
     {"FilmCopyIntoMp4", Film, " -ss 1", kFilmCopy, "mp4",
-     "video h264 | audio aac eng default | audio aac fra | audio aac deu | subtitle mov_text eng default forced",
-     kClipChapters, "title", "Holiday", "Left out, as the container mp4 cannot hold them: attachment (ttf, font.ttf)"},
+     "video h264 | audio aac eng default | audio aac fra | audio aac deu | subtitle mov_text eng default "
+     "forced",
+     kClipChapters, "title", "Holiday",
+     "Left out, as the container mp4 cannot hold them: attachment (ttf, font.ttf)"},
     {"FilmCopyIntoMov", Film, " -ss 1", kFilmCopy, "mov",
-     "video h264 | audio aac eng default | audio aac fra | audio aac | subtitle mov_text eng default", kClipChapters,
-     "artist", "Ann", "Left out, as the container mov cannot hold them: attachment (ttf, font.ttf)"},
-    {"FilmCopyIntoAvi", Film, " -ss 1", kFilmCopy, "avi", "video h264 | audio aac | audio aac | audio aac", "",
-     "title", "Holiday", "Left out, as the container avi cannot hold them: subtitles (subrip, eng); attachment (ttf, font.ttf); chapters"},
-    {"FilmCopyIntoFlv", Film, " -ss 1", kFilmCopy, "flv", "video h264 | audio aac", "", "comment", "By the sea",
+     "video h264 | audio aac eng default | audio aac fra | audio aac | subtitle mov_text eng default",
+     kClipChapters, "artist", "Ann",
+     "Left out, as the container mov cannot hold them: attachment (ttf, font.ttf)"},
+    {"FilmCopyIntoAvi", Film, " -ss 1", kFilmCopy, "avi", "video h264 | audio aac | audio aac | audio aac",
+     "", "title", "Holiday",
+     "Left out, as the container avi cannot hold them: subtitles (subrip, eng); attachment (ttf, font.ttf); "
+     "chapters"},
+    {"FilmCopyIntoFlv", Film, " -ss 1", kFilmCopy, "flv", "video h264 | audio aac", "", "comment",
+     "By the sea",
      "Left out, as the container flv cannot hold them: sound track (aac, fra); sound track (aac, deu); "
      "subtitles (subrip, eng); attachment (ttf, font.ttf); chapters"},
     // ASF keeps a chapter as a point: the last one is read as lasting to the file's end, which
     // for copied H.264 it reads a second late.
-    {"FilmCopyIntoWmv", Film, " -ss 1", kFilmCopy, "wmv", "video h264 | audio aac eng | audio aac fre | audio aac ger",
-     "Dinner 0.0-1.0, Night 1.0-2.5", "title", "Holiday",
+    {"FilmCopyIntoWmv", Film, " -ss 1", kFilmCopy, "wmv",
+     "video h264 | audio aac eng | audio aac fre | audio aac ger", "Dinner 0.0-1.0, Night 1.0-2.5", "title",
+     "Holiday",
      "Left out, as the container asf cannot hold them: subtitles (subrip, eng); attachment (ttf, font.ttf)"},
-    // The film re-encoded: every sound track in the chosen codec, text subtitles in the container's own format.
+    // The film re-encoded: every sound track in the chosen codec, text subtitles in the container's own
+    // format.
     {"FilmEncodeIntoMkv", Film, " -ss 1", " -c:v libx264 -c:a libmp3lame -t 1.5", "mkv",
      "video h264 | audio mp3 eng default | audio mp3 fra | audio mp3 deu | subtitle subrip eng forced | "
      "attachment ttf",
      kClipChapters, "title", "Holiday", ""},
     {"FilmEncodeIntoMp4", Film, " -ss 1", " -c:v libx264 -c:a libmp3lame -t 1.5", "mp4",
-     "video h264 | audio mp3 eng default | audio mp3 fra | audio mp3 deu | subtitle mov_text eng default forced",
-     kClipChapters, "title", "Holiday", "Left out, as the container mp4 cannot hold them: attachment (ttf, font.ttf)"},
+     "video h264 | audio mp3 eng default | audio mp3 fra | audio mp3 deu | subtitle mov_text eng default "
+     "forced",
+     kClipChapters, "title", "Holiday",
+     "Left out, as the container mp4 cannot hold them: attachment (ttf, font.ttf)"},
     {"FilmEncodeIntoMov", Film, " -ss 1", " -c:v libx264 -c:a aac -t 1.5", "mov",
-     "video h264 | audio aac eng default | audio aac fra | audio aac | subtitle mov_text eng default", kClipChapters,
-     "title", "Holiday", "Left out, as the container mov cannot hold them: attachment (ttf, font.ttf)"},
+     "video h264 | audio aac eng default | audio aac fra | audio aac | subtitle mov_text eng default",
+     kClipChapters, "title", "Holiday",
+     "Left out, as the container mov cannot hold them: attachment (ttf, font.ttf)"},
     {"FilmEncodeIntoAvi", Film, " -ss 1", " -c:v mpeg4 -c:a libmp3lame -t 1.5", "avi",
      "video mpeg4 | audio mp3 | audio mp3 | audio mp3", "", "title", "Holiday",
-     "Left out, as the container avi cannot hold them: subtitles (subrip, eng); attachment (ttf, font.ttf); chapters"},
-    {"FilmEncodeIntoFlv", Film, " -ss 1", " -c:v flv -c:a libmp3lame -t 1.5", "flv", "video flv1 | audio mp3", "",
-     "title", "Holiday",
+     "Left out, as the container avi cannot hold them: subtitles (subrip, eng); attachment (ttf, font.ttf); "
+     "chapters"},
+    {"FilmEncodeIntoFlv", Film, " -ss 1", " -c:v flv -c:a libmp3lame -t 1.5", "flv", "video flv1 | audio mp3",
+     "", "title", "Holiday",
      "Left out, as the container flv cannot hold them: sound track (aac, fra); sound track (aac, deu); "
      "subtitles (subrip, eng); attachment (ttf, font.ttf); chapters"},
     {"FilmEncodeIntoMpeg", Film, " -ss 1", " -c:v mpeg2video -c:a mp2 -t 1.5", "mpg",
      "video mpeg2video | audio mp2 | audio mp2 | audio mp2", "", "", "",
-     "Left out, as the container mpeg cannot hold them: subtitles (subrip, eng); attachment (ttf, font.ttf); chapters"},
+     "Left out, as the container mpeg cannot hold them: subtitles (subrip, eng); attachment (ttf, font.ttf); "
+     "chapters"},
     {"FilmEncodeIntoWmv", Film, " -ss 1", " -c:v wmv2 -c:a wmav2 -t 1.5", "wmv",
      "video wmv2 | audio wmav2 eng | audio wmav2 fre | audio wmav2 ger", kClipChapters, "title", "Holiday",
      "Left out, as the container asf cannot hold them: subtitles (subrip, eng); attachment (ttf, font.ttf)"},
@@ -191,8 +208,8 @@ const KeepCase kCases[] = {
     {"SongIntoMkv", Song, "", " -c copy", "mkv", "audio mp3", "", "title", "Song",
      "Left out, as the container matroska cannot hold them: cover art (mjpeg)"},
     // Both sound tracks of a program stream.
-    {"DvdCopyIntoMpeg", TwoSoundDvd, " -ss 0.5", " -c copy", "mpg", "video mpeg2video | audio ac3 | audio ac3", "",
-     "", "", ""},
+    {"DvdCopyIntoMpeg", TwoSoundDvd, " -ss 0.5", " -c copy", "mpg",
+     "video mpeg2video | audio ac3 | audio ac3", "", "", "", ""},
     {"DvdEncodeIntoMp4", TwoSoundDvd, " -ss 0.5", " -c:v libx264 -c:a aac", "mp4",
      "video h264 | audio aac default | audio aac", "", "", "", ""},
 };
@@ -219,6 +236,8 @@ TEST_P(KeepAll, KeepsWhatTheContainerHoldsAndNamesTheRest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cuts, KeepAll, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<KeepCase>& info) { return std::string(info.param.Name); });
+                         [](const testing::TestParamInfo<KeepCase>& info) {
+                             return std::string(info.param.Name);
+                         });
 
 } // namespace

@@ -78,7 +78,8 @@ int MainStream(const AVFormatContext& format, AVMediaType type) {
         const AVCodecParameters& par = *stream.codecpar;
         if (par.codec_type != type || IsCoverArt(stream))
             continue;
-        const int64_t size = type == AVMEDIA_TYPE_VIDEO ? int64_t(par.width) * par.height : par.ch_layout.nb_channels;
+        const int64_t size =
+            type == AVMEDIA_TYPE_VIDEO ? int64_t(par.width) * par.height : par.ch_layout.nb_channels;
         const int64_t score = size + ((stream.disposition & AV_DISPOSITION_DEFAULT) ? int64_t(1) << 40 : 0);
         if (score > bestScore) {
             best = static_cast<int>(i);
@@ -128,7 +129,8 @@ std::vector<TPlannedStream> PlanStreams(const AVFormatContext& source, const AVO
             if (HoldsSubtitles(container, codec)) {
                 keep = true;
                 planned.Use = TStreamUse::Copy;
-            } else if (IsTextSubtitle(codec) && (planned.TextCodec = TextFormatOf(container)) != AV_CODEC_ID_NONE) {
+            } else if (IsTextSubtitle(codec) &&
+                       (planned.TextCodec = TextFormatOf(container)) != AV_CODEC_ID_NONE) {
                 keep = true;
                 planned.Use = TStreamUse::ConvertText;
             }
@@ -149,7 +151,8 @@ bool HoldsChapters(const AVOutputFormat& container) {
     return NamedOneOf(container, {"matroska", "webm", "mp4", "mov", "ipod", "3gp", "3g2", "asf", "ogg"});
 }
 
-std::string LeftOutText(const std::vector<TPlannedStream>& plan, bool chapters, const AVOutputFormat& container) {
+std::string LeftOutText(const std::vector<TPlannedStream>& plan, bool chapters,
+                        const AVOutputFormat& container) {
     std::string what;
     for (const TPlannedStream& planned : plan)
         if (planned.Use == TStreamUse::LeaveOut)

@@ -50,6 +50,7 @@ bool HoldsChapters(const AVOutputFormat& container);
 
 // One line naming what was left out of a file of `container`: the streams, and the chapters
 // when `chapters` were left out too; empty when nothing was.
-std::string LeftOutText(const std::vector<TPlannedStream>& plan, bool chapters, const AVOutputFormat& container);
+std::string LeftOutText(const std::vector<TPlannedStream>& plan, bool chapters,
+                        const AVOutputFormat& container);
 
 } // namespace ff

@@ -37,10 +37,12 @@ bool ReadJoinFacts(const TJoinFile& file, const std::atomic<bool>* abort, TJoinF
         facts.SampleRate = par.sample_rate;
         facts.Channels = par.ch_layout.nb_channels > 0 ? par.ch_layout.nb_channels : 2;
         facts.SampleFormat = static_cast<AVSampleFormat>(par.format);
-        if (const AVDictionaryEntry* language = av_dict_get(format.streams[audio]->metadata, "language", nullptr, 0))
+        if (const AVDictionaryEntry* language =
+                av_dict_get(format.streams[audio]->metadata, "language", nullptr, 0))
             facts.SoundLanguage = language->value;
     }
-    for (const AVDictionaryEntry* tag = nullptr; (tag = av_dict_get(format.metadata, "", tag, AV_DICT_IGNORE_SUFFIX));)
+    for (const AVDictionaryEntry* tag = nullptr;
+         (tag = av_dict_get(format.metadata, "", tag, AV_DICT_IGNORE_SUFFIX));)
         facts.Tags.emplace_back(tag->key, tag->value);
     facts.Duration = format.duration > 0 ? format.duration : 0;
     return true;

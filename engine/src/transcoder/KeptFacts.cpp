@@ -14,8 +14,8 @@ int KeepTags(const AVDictionary* from, AVDictionary** to) {
 
 // Times in µs (the libraries keep their own helper private).
 int AddChapter(AVFormatContext& format, int64_t id, int64_t start, int64_t end, const AVDictionary* tags) {
-    auto** grown =
-        static_cast<AVChapter**>(av_realloc_array(format.chapters, format.nb_chapters + 1, sizeof *format.chapters));
+    auto** grown = static_cast<AVChapter**>(
+        av_realloc_array(format.chapters, format.nb_chapters + 1, sizeof *format.chapters));
     if (!grown)
         return AVERROR(ENOMEM);
     format.chapters = grown;
@@ -64,8 +64,9 @@ int KeepChapters(const AVFormatContext& input, const TTimeWindow& window, AVForm
         const AVChapter& chapter = *input.chapters[i];
         if (!Overlaps(chapter, window))
             continue;
-        const int ret = AddChapter(output, chapter.id, std::max(ChapterStart(chapter), window.Start) - window.Start,
-                                   std::min(ChapterEnd(chapter), window.End) - window.Start, chapter.metadata);
+        const int ret =
+            AddChapter(output, chapter.id, std::max(ChapterStart(chapter), window.Start) - window.Start,
+                       std::min(ChapterEnd(chapter), window.End) - window.Start, chapter.metadata);
         if (ret < 0)
             return ret;
     }

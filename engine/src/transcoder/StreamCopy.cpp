@@ -48,7 +48,8 @@ std::string CopyDoubt(const AVOutputFormat& format, const AVCodecParameters& par
 }
 
 TStreamCopy::TStreamCopy(const AVStream& input, const TTimeWindow& window, TStreamWriter writer)
-    : TOutputStream(input.index, input.codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !IsCoverArt(input), writer),
+    : TOutputStream(input.index, input.codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !IsCoverArt(input),
+                    writer),
       input_(input), window_(window), filtered_(MakePacket()) {
     const AVMediaType type = input.codecpar->codec_type;
     paces_ = (type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO) && !IsCoverArt(input);

@@ -23,14 +23,15 @@ bool TTextConvert::Setup(TOutputFile& file, std::string& error) {
     const AVCodec* decoding = avcodec_find_decoder(input_.codecpar->codec_id);
     const AVCodec* encoding = avcodec_find_encoder(format_);
     if (!decoding || !encoding) {
-        error = std::string("The FFmpeg libraries cannot turn ") + avcodec_get_name(input_.codecpar->codec_id) +
-                " subtitles into " + avcodec_get_name(format_);
+        error = std::string("The FFmpeg libraries cannot turn ") +
+                avcodec_get_name(input_.codecpar->codec_id) + " subtitles into " + avcodec_get_name(format_);
         return false;
     }
     decoder_ = MakeCodecContext(decoding);
     encoder_ = MakeCodecContext(encoding);
-    int ret = decoder_ && encoder_ && encoded_ ? avcodec_parameters_to_context(decoder_.get(), input_.codecpar)
-                                               : AVERROR(ENOMEM);
+    int ret = decoder_ && encoder_ && encoded_
+                  ? avcodec_parameters_to_context(decoder_.get(), input_.codecpar)
+                  : AVERROR(ENOMEM);
     if (ret >= 0) {
         decoder_->pkt_timebase = input_.time_base;
         ret = avcodec_open2(decoder_.get(), decoding, nullptr);

@@ -79,8 +79,8 @@ bool TTranscodeTask::PlanStream(const TPlannedStream& planned, TTaskStream& stre
     if (planned.Use != TStreamUse::Encode)
         return true;
     const AVMediaType type = input.codecpar->codec_type;
-    const AVCodec* codec =
-        FindEncoder(type == AVMEDIA_TYPE_VIDEO ? output_.VideoCodec : output_.AudioCodec, type, *container_, error);
+    const AVCodec* codec = FindEncoder(type == AVMEDIA_TYPE_VIDEO ? output_.VideoCodec : output_.AudioCodec,
+                                       type, *container_, error);
     if (!codec)
         return false;
     return type == AVMEDIA_TYPE_VIDEO ? ChooseVideoParams(input, output_, codec, stream.Params, error)
@@ -320,7 +320,8 @@ TTerminateInfo TTranscodeTask::Run(TTaskProgress& progress, TPauseGate& pause) {
             file.Finish(trailerError);
             return fail(error);
         }
-        if (std::all_of(streams.begin(), streams.end(), [](const auto& s) { return !s->Paces() || s->Finished(); }))
+        if (std::all_of(streams.begin(), streams.end(),
+                        [](const auto& s) { return !s->Paces() || s->Finished(); }))
             break;
     }
 
@@ -349,8 +350,9 @@ TTerminateInfo TTranscodeTask::Run(TTaskProgress& progress, TPauseGate& pause) {
     // What could not be read: the source's own account (a join names its files), else the error.
     const std::string notes = source_->Notes();
     const std::string readText = !notes.empty() ? notes
-                                 : readError    ? FFErrorText("Cannot read the input file", readError, inputName_)
-                                                : std::string();
+                                 : readError
+                                     ? FFErrorText("Cannot read the input file", readError, inputName_)
+                                     : std::string();
     if (!wroteAny)
         return fail(readError ? readText + "; nothing was written"
                               : "The input ended before anything could be written");
@@ -368,7 +370,8 @@ TTerminateInfo TTranscodeTask::Run(TTaskProgress& progress, TPauseGate& pause) {
     // Whole despite a read error near its end: done, with the error told.
     // What the container could not hold is told too, on the same line.
     result.Completed = true;
-    result.ErrorText = readText.empty() || leftOut_.empty() ? readText + leftOut_ : readText + "; " + leftOut_;
+    result.ErrorText =
+        readText.empty() || leftOut_.empty() ? readText + leftOut_ : readText + "; " + leftOut_;
     return result;
 }
 

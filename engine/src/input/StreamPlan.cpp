@@ -70,6 +70,11 @@ bool IsCoverArt(const AVStream& stream) {
     return stream.disposition & AV_DISPOSITION_ATTACHED_PIC;
 }
 
+bool RunsThroughTheClip(const AVStream& stream) {
+    const AVMediaType type = stream.codecpar->codec_type;
+    return (type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO) && !IsCoverArt(stream);
+}
+
 int MainStream(const AVFormatContext& format, AVMediaType type) {
     int best = -1;
     int64_t bestScore = -1;

@@ -12,6 +12,8 @@
 namespace ff {
 
 bool IsCoverArt(const AVStream& stream);
+// Pictures or sound that run through the clip (cover art aside): their end ends a task.
+bool RunsThroughTheClip(const AVStream& stream);
 
 // The picture or sound stream a job shows or plays: a default-marked one first, then the largest
 // picture or the most channels. -1 when there is none.

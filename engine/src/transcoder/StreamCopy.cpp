@@ -51,8 +51,7 @@ TStreamCopy::TStreamCopy(const AVStream& input, const TTimeWindow& window, TStre
     : TOutputStream(input.index, input.codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !IsCoverArt(input),
                     writer),
       input_(input), window_(window), filtered_(MakePacket()) {
-    const AVMediaType type = input.codecpar->codec_type;
-    paces_ = (type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO) && !IsCoverArt(input);
+    paces_ = RunsThroughTheClip(input);
 }
 
 bool TStreamCopy::Setup(TOutputFile& file, std::string& error) {

@@ -117,9 +117,7 @@ bool TTranscodeTask::PlanOutput(const std::string& fileName, const TOutputOption
             return false;
     }
     const auto paces = [&](const TTaskStream& stream) {
-        const AVStream& input = *source_->Format().streams[stream.Planned.InputIndex];
-        const AVMediaType type = input.codecpar->codec_type;
-        return (type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO) && !IsCoverArt(input);
+        return RunsThroughTheClip(*source_->Format().streams[stream.Planned.InputIndex]);
     };
     if (std::none_of(plans_.begin(), plans_.end(), paces)) {
         error = "The input has no stream that the container " + std::string(container_->name) + " takes";

@@ -46,6 +46,7 @@ void TMediaWindow::StartJob() {
 
 void TMediaWindow::BeginWork() {
     ErrorCount = 0;
+    JobNotes.clear();
     Working = true;
     PausePreview();
     ProgressBarTotal->SetPercent(0);
@@ -79,8 +80,7 @@ void TMediaWindow::FFEncoderDoProgress(const ff::TProgressInfo& info) {
     const int count = FFEncoderDo.TasksCount();
     if (count <= 0)
         return;
-    const std::string outputFile = FFEncoderDo.GetOutputOptions(info.TaskIndex, 0).FileName;
-    const QString outputPath = QFile::decodeName(QByteArray::fromStdString(outputFile));
+    const QString outputPath = OutputPath(info.TaskIndex);
     const QString speed = QString::number(info.FramesPerSecond) + QStringLiteral("FPS");
     ShowProgress(ProgressPercent(info, count), TaskCounter(info.TaskIndex, count), speed,
                  QFileInfo(outputPath).fileName());
@@ -112,6 +112,14 @@ void TMediaWindow::FFEncoderDoTerminate(const ff::TTerminateInfo& info) {
     }
     if (info.Failed)
         ++ErrorCount;
+    else if (info.Completed && !info.ErrorText.empty())
+        JobNotes << QFileInfo(OutputPath(info.TaskIndex)).fileName() + QStringLiteral(": ") +
+                        QString::fromStdString(info.ErrorText);
+}
+
+QString TMediaWindow::OutputPath(int taskIndex) {
+    const std::string outputFile = FFEncoderDo.GetOutputOptions(taskIndex, 0).FileName;
+    return QFile::decodeName(QByteArray::fromStdString(outputFile));
 }
 
 void TMediaWindow::ShowCompleted(int errors) {
@@ -125,7 +133,7 @@ void TMediaWindow::ShowCompleted(int errors) {
         text += QStringLiteral(" (") + QString::number(errors) + QLatin1Char(' ') + Msg(MS_Error) +
                 QLatin1Char(')');
     LabelOutPut->SetText(text);
-    LabelOutPut->setToolTip(QString());
+    LabelOutPut->setToolTip(JobNotes.join(QLatin1Char('\n')));
     LabelOutPut->move(30, 72);
     BtnTaskPause->hide();
     BtnTaskCancel->setText(Msg(MS_Ok));

@@ -15,6 +15,7 @@
 #include <QList>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -71,6 +72,7 @@ public:
     void ShowProgress(int percent, const QString& counter, const QString& speed, const QString& output);
     void FFEncoderDoTerminate(const ff::TTerminateInfo& info);
     void ShowCompleted(int errors);
+    QString OutputPath(int taskIndex); // the output file of a task, with its folder
     void BtnTaskPauseClick();
     void BtnTaskCancelClick();
     void EndWork();
@@ -78,6 +80,7 @@ public:
     // State.
     bool Working = false;
     int ErrorCount = 0;
+    QStringList JobNotes; // completed tasks' end texts (what was left out): the completion line's tooltip
     QString OutputFolder;
     QString FileNameAddition;
     int64_t MediaLength = 0; // µs, or bytes in byte mode; 0 while nothing is open

@@ -189,12 +189,12 @@ void TFakeEncoder::FireProgress(const ff::TProgressInfo& info) {
     events_->OnProgress(info);
 }
 
-void TFakeEncoder::FireTaskEnd(int taskIndex, bool failed) {
+void TFakeEncoder::FireTaskEnd(int taskIndex, bool failed, const std::string& note) {
     ff::TTerminateInfo info;
     info.TaskIndex = taskIndex;
     info.Completed = !failed;
     info.Failed = failed;
-    info.ErrorText = failed ? "fake failure" : "";
+    info.ErrorText = failed ? "fake failure" : note;
     events_->OnTerminate(info);
 }
 

@@ -92,7 +92,8 @@ public:
 
     // What the engine would report, delivered now.
     void FireProgress(const ff::TProgressInfo& info);
-    void FireTaskEnd(int taskIndex, bool failed);
+    // note: a completed task's end text (what its container could not hold).
+    void FireTaskEnd(int taskIndex, bool failed, const std::string& note = {});
     void FireEndOfAll(); // also ends the run
 
     std::vector<TFakeTask> Tasks;

@@ -26,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -388,6 +389,61 @@ TEST_F(CutEndToEnd, RawStreamWithoutDurationIsCutByItsMarkedBytes) {
     ASSERT_TRUE(QFile::exists(file));
     EXPECT_EQ(VideoFrames(file), int(last - first));
     EXPECT_EQ(FirstPictureLevel(file), int(first % kLevels));
+}
+
+} // namespace
+
+namespace {
+
+// A film of 6 s: English and French sound, English subtitles, a chapter per 3 s.
+QString FilmWithLanguages(const QString& folder) {
+    const std::string parts = folder.toStdString();
+    std::ofstream(parts + "/meta.txt") << ";FFMETADATA1\ntitle=Holiday\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\n"
+                                          "END=3000\ntitle=Beach\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=3000\n"
+                                          "END=6000\ntitle=Night\n";
+    std::ofstream(parts + "/subs.srt") << "1\n00:00:01,000 --> 00:00:04,000\nHello\n";
+    const std::string film =
+        MediaFixture("cut_e2e_film.mkv",
+                     "-f lavfi -i \"nullsrc=s=160x90:r=25:d=6,geq=lum='16+3*mod(N\\,70)':cb=128:cr=128\" "
+                     "-f lavfi -i sine=d=6 -f lavfi -i sine=f=660:d=6 -i '" +
+                         parts + "/subs.srt' -i '" + parts +
+                         "/meta.txt' -map 0 -map 1 -map 2 -map 3 -map_metadata 4 -map_chapters 4 -c:v "
+                         "libx264 -preset ultrafast "
+                         "-g 25 -pix_fmt yuv420p -c:a aac -c:s srt -metadata:s:a:0 language=eng "
+                         "-metadata:s:a:1 language=fra "
+                         "-metadata:s:s:0 language=eng");
+    return QString::fromStdString(film);
+}
+
+std::string StreamList(const QString& file) {
+    return CommandOutput(
+        "ffprobe -v error -show_entries stream=codec_type:stream_tags=language -of csv=p=0 " + Quoted(file));
+}
+
+TEST_F(CutEndToEnd, EverySoundTrackIsKeptAndWhatAviCannotHoldIsNamedInTheTooltip) {
+    source = home.path() + "/film.mkv";
+    ASSERT_TRUE(QFile::copy(FilmWithLanguages(home.path()), source));
+    OpenFile(source);
+    MarkClips();
+
+    CutAndWait(); // fast cut into Matroska: everything stays
+    for (const char* name : {"film_clip001.mkv", "film_clip002.mkv"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(StreamList(Out(name)), "video\naudio,eng\naudio,fra\nsubtitle,eng\n");
+    }
+    EXPECT_EQ(window->LabelOutPut->toolTip(), "");
+
+    format = "AVI - AVI Movie";
+    window->BtnCutClick();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window->BtnTaskCancel->Tag() == 1; }, 120000));
+    EXPECT_EQ(window->LabelOutPut->text(), "Task has been completed"); // no error for what was left out
+    const QString leftOut =
+        "Left out, as the container avi cannot hold them: subtitles (subrip, eng); chapters";
+    EXPECT_EQ(window->LabelOutPut->toolTip(),
+              "film_clip001.avi: " + leftOut + "\nfilm_clip002.avi: " + leftOut);
+    window->BtnTaskCancel->click();
+    EXPECT_EQ(StreamList(Out("film_clip001.avi")), "video\naudio\naudio\n");
+    EXPECT_TRUE(shown.empty());
 }
 
 } // namespace

@@ -113,6 +113,25 @@ TEST_F(CutRunTest, CompletionLineCountsFailedTasks) {
     EXPECT_TRUE(shown.empty()); // no message box at the end
 }
 
+TEST_F(CutRunTest, CompletionLineTooltipNamesWhatWasLeftOut) {
+    StartTwoClipJob();
+    Encoder().FireTaskEnd(0, false,
+                          "Left out, as the container avi cannot hold them: subtitles (subrip, eng)");
+    Encoder().FireTaskEnd(1, false);
+    Encoder().FireEndOfAll();
+    EXPECT_EQ(window->LabelOutPut->text(), "Task has been completed"); // not counted as an error
+    EXPECT_EQ(window->LabelOutPut->toolTip(),
+              "trip_clip001.mp4: Left out, as the container avi cannot hold them: subtitles (subrip, eng)");
+
+    window->BtnTaskCancel->click(); // Ok
+    window->BtnCutClick();          // the same clips again
+    ASSERT_EQ(Encoder().Tasks.size(), 2u);
+    Encoder().FireTaskEnd(0, false);
+    Encoder().FireTaskEnd(1, false);
+    Encoder().FireEndOfAll();
+    EXPECT_EQ(window->LabelOutPut->toolTip(), ""); // the last job's notes are gone
+}
+
 TEST_F(CutRunTest, WindowStaysOpenWhileThePanelIsUpAndOkReleasesIt) {
     StartTwoClipJob();
     window->show();

@@ -1,15 +1,13 @@
 #include "ByteRangeSource.h"
 
 #include "FFError.h"
+#include "StreamPlan.h"
 
 namespace ff {
 
 TByteRangeSource::TByteRangeSource(std::unique_ptr<TPacketSource> inner, int64_t endByte)
     : inner_(std::move(inner)), endByte_(endByte) {
-    keyStream_ = av_find_best_stream(const_cast<AVFormatContext*>(&inner_->Format()), AVMEDIA_TYPE_VIDEO, -1,
-                                     -1, nullptr, 0);
-    if (keyStream_ < 0)
-        keyStream_ = -1;
+    keyStream_ = MainStream(inner_->Format(), AVMEDIA_TYPE_VIDEO);
 }
 
 int64_t TByteRangeSource::TimeOf(const AVPacket& packet) const {

@@ -3,6 +3,7 @@
 #include "FrameRate.h"
 #include "PacketSource.h"
 #include "PictureTurn.h"
+#include "StreamPlan.h"
 
 namespace ff {
 bool ReadJoinFacts(const TJoinFile& file, const std::atomic<bool>* abort, TJoinFacts& facts,
@@ -16,8 +17,7 @@ bool ReadJoinFacts(const TJoinFile& file, const std::atomic<bool>* abort, TJoinF
         return false;
     const AVFormatContext& format = source->Format();
     facts = {};
-    const int video =
-        av_find_best_stream(const_cast<AVFormatContext*>(&format), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const int video = MainStream(format, AVMEDIA_TYPE_VIDEO);
     if (video >= 0 && format.streams[video]->codecpar->width > 0) {
         const AVStream& stream = *format.streams[video];
         const AVCodecParameters& par = *stream.codecpar;
@@ -30,15 +30,20 @@ bool ReadJoinFacts(const TJoinFile& file, const std::atomic<bool>* abort, TJoinF
         facts.PixelFormat = static_cast<AVPixelFormat>(par.format);
         facts.FrameRate = CountingFrameRate(stream);
     }
-    const int audio =
-        av_find_best_stream(const_cast<AVFormatContext*>(&format), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    const int audio = MainStream(format, AVMEDIA_TYPE_AUDIO);
     if (audio >= 0 && format.streams[audio]->codecpar->sample_rate > 0) {
         const AVCodecParameters& par = *format.streams[audio]->codecpar;
         facts.HasAudio = true;
         facts.SampleRate = par.sample_rate;
         facts.Channels = par.ch_layout.nb_channels > 0 ? par.ch_layout.nb_channels : 2;
         facts.SampleFormat = static_cast<AVSampleFormat>(par.format);
+        if (const AVDictionaryEntry* language =
+                av_dict_get(format.streams[audio]->metadata, "language", nullptr, 0))
+            facts.SoundLanguage = language->value;
     }
+    for (const AVDictionaryEntry* tag = nullptr;
+         (tag = av_dict_get(format.metadata, "", tag, AV_DICT_IGNORE_SUFFIX));)
+        facts.Tags.emplace_back(tag->key, tag->value);
     facts.Duration = format.duration > 0 ? format.duration : 0;
     return true;
 }

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 extern "C" {
 #include <libavutil/pixfmt.h>
@@ -27,6 +29,9 @@ struct TJoinFacts {
     int Channels = 0;
     AVSampleFormat SampleFormat = AV_SAMPLE_FMT_NONE;
     int64_t Duration = 0; // µs, 0 when the file does not say
+    // What a join carries of its first file: its tags (title, date, place...), its sound's language.
+    std::vector<std::pair<std::string, std::string>> Tags;
+    std::string SoundLanguage;
 };
 
 // False with a text naming the file and the reason.

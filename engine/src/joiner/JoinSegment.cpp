@@ -3,6 +3,7 @@
 #include "FFError.h"
 #include "PictureLimits.h"
 #include "PictureTurn.h"
+#include "StreamPlan.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -91,14 +92,14 @@ bool TJoinSegment::Open(std::string& error) {
     source_ = OpenPacketSource(file_.FileName, file_.ForcedFormat, stop_, error);
     if (!source_)
         return false;
-    auto* format = const_cast<AVFormatContext*>(&source_->Format());
+    const AVFormatContext* format = &source_->Format();
     if (layout_.HasVideo) {
-        videoIndex_ = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        videoIndex_ = MainStream(*format, AVMEDIA_TYPE_VIDEO);
         if (videoIndex_ >= 0 && !(videoDecoder_ = OpenDecoder(*format->streams[videoIndex_], error)))
             return false;
     }
     if (layout_.HasAudio) {
-        audioIndex_ = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+        audioIndex_ = MainStream(*format, AVMEDIA_TYPE_AUDIO);
         if (audioIndex_ >= 0 && !(audioDecoder_ = OpenDecoder(*format->streams[audioIndex_], error)))
             return false;
         fifo_.reset(av_audio_fifo_alloc(layout_.SampleFormat, layout_.Channels, kSoundFrame));

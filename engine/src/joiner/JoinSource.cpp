@@ -1,6 +1,7 @@
 #include "JoinSource.h"
 
 #include "FFError.h"
+#include "JoinMarks.h"
 #include "JoinSegment.h"
 
 #include <chrono>
@@ -125,8 +126,9 @@ bool TJoinSource::Describe(std::string& error) {
         stream->start_time = 0;
         stream->duration = layout_.Duration;
     }
+    AVStream* sound = nullptr;
     if (layout_.HasAudio) {
-        AVStream* stream = avformat_new_stream(format_.get(), nullptr);
+        AVStream* stream = sound = avformat_new_stream(format_.get(), nullptr);
         if (!stream)
             return false;
         AVCodecParameters& par = *stream->codecpar;
@@ -141,7 +143,10 @@ bool TJoinSource::Describe(std::string& error) {
     }
     format_->start_time = 0;
     format_->duration = layout_.Duration;
-    return true;
+    const int ret = MarkJoin(facts_, *format_, sound);
+    if (ret < 0)
+        error = FFErrorText("Cannot describe the join", ret);
+    return ret >= 0;
 }
 
 int TJoinSource::ReadPacket(AVPacket* packet) {

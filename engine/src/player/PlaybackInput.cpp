@@ -5,6 +5,7 @@
 #include "LocalFile.h"
 #include "PictureLimits.h"
 #include "PictureTurn.h"
+#include "StreamPlan.h"
 #include "VideoScaler.h"
 
 namespace ff {
@@ -35,10 +36,8 @@ bool OpenMediaInput(const std::string& fileName, const std::atomic<bool>& abort,
     AVFormatContext* format = input.Format.get();
 
     // A cover picture of a music file is no video to play.
-    int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (video >= 0 && (format->streams[video]->disposition & AV_DISPOSITION_ATTACHED_PIC))
-        video = -1;
-    const int audio = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, video, nullptr, 0);
+    const int video = MainStream(*format, AVMEDIA_TYPE_VIDEO);
+    const int audio = MainStream(*format, AVMEDIA_TYPE_AUDIO);
     if (video >= 0 && (input.VideoCodec = OpenCodec(format->streams[video], 0)))
         input.VideoIndex = video;
     if (audio >= 0 && (input.AudioCodec = OpenCodec(format->streams[audio], 1)))

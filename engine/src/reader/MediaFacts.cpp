@@ -1,13 +1,13 @@
 #include "MediaFacts.h"
 
 #include "FrameRate.h"
+#include "StreamPlan.h"
 #include "VideoScaler.h"
 
 namespace ff {
 
 int DefaultVideoStream(AVFormatContext& format) {
-    const int index = av_find_best_stream(&format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    return index >= 0 ? index : -1;
+    return MainStream(format, AVMEDIA_TYPE_VIDEO);
 }
 
 TVideoStreamInfo VideoFacts(const AVFormatContext& format, int streamIndex) {

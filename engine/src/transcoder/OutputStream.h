@@ -59,6 +59,8 @@ public:
     int InputIndex() const { return inputIndex_; }
     // Reached the end of its window: further packets are ignored.
     bool Finished() const { return finished_; }
+    // Its end ends the task: pictures and sound, not subtitles or cover art that may never come.
+    bool Paces() const { return paces_; }
     bool WroteAny() const { return writer_.WroteAny(); }
     int64_t WrittenUntil() const { return writer_.LastEnd(); } // µs of output
 
@@ -75,6 +77,7 @@ protected:
     bool isVideo_;
     TStreamWriter writer_;
     bool finished_ = false;
+    bool paces_ = true;
 };
 
 } // namespace ff

@@ -2,6 +2,7 @@
 
 #include "FFError.h"
 #include "FrameRate.h"
+#include "StreamPlan.h"
 
 #include <algorithm>
 #include <cstring>
@@ -47,8 +48,11 @@ std::string CopyDoubt(const AVOutputFormat& format, const AVCodecParameters& par
 }
 
 TStreamCopy::TStreamCopy(const AVStream& input, const TTimeWindow& window, TStreamWriter writer)
-    : TOutputStream(input.index, input.codecpar->codec_type == AVMEDIA_TYPE_VIDEO, writer), input_(input),
-      window_(window), filtered_(MakePacket()) {}
+    : TOutputStream(input.index, input.codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !IsCoverArt(input),
+                    writer),
+      input_(input), window_(window), filtered_(MakePacket()) {
+    paces_ = RunsThroughTheClip(input);
+}
 
 bool TStreamCopy::Setup(TOutputFile& file, std::string& error) {
     const AVOutputFormat& format = *file.Context()->oformat;

@@ -4,9 +4,11 @@
 #include "EncodeStream.h"
 #include "FFError.h"
 #include "InputReader.h"
+#include "KeptFacts.h"
 #include "LogCapture.h"
 #include "PictureLimits.h"
 #include "StreamCopy.h"
+#include "TextConvert.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -21,25 +23,6 @@ std::string SecondsText(int64_t microseconds) {
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", microseconds / 1e6);
     return text;
-}
-
-// The stream ffmpeg would pick: the largest picture (cover art aside), or the most channels.
-int BestStream(const AVFormatContext& format, AVMediaType type) {
-    int best = -1;
-    int64_t bestScore = -1;
-    for (unsigned i = 0; i < format.nb_streams; ++i) {
-        const AVStream& stream = *format.streams[i];
-        const AVCodecParameters& par = *stream.codecpar;
-        if (par.codec_type != type || (stream.disposition & AV_DISPOSITION_ATTACHED_PIC))
-            continue;
-        const int64_t score =
-            type == AVMEDIA_TYPE_VIDEO ? int64_t(par.width) * par.height : par.ch_layout.nb_channels;
-        if (score > bestScore) {
-            best = static_cast<int>(i);
-            bestScore = score;
-        }
-    }
-    return best;
 }
 
 } // namespace
@@ -79,40 +62,29 @@ int64_t TTranscodeTask::TotalTime() const {
 }
 
 int TTranscodeTask::MainVideoStream() const {
-    for (const TStreamPlan& plan : plans_)
-        if (source_->Format().streams[plan.InputIndex]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
-            return plan.InputIndex;
+    for (const TTaskStream& stream : plans_)
+        if (stream.Planned.Main &&
+            source_->Format().streams[stream.Planned.InputIndex]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+            return stream.Planned.InputIndex;
     return -1;
 }
 
-bool TTranscodeTask::PlanStream(AVMediaType type, const std::string& codecName, std::string& error) {
-    const int index = BestStream(source_->Format(), type);
-    if (index < 0)
-        return true;
-    const AVCodecID defaultCodec =
-        type == AVMEDIA_TYPE_VIDEO ? container_->video_codec : container_->audio_codec;
-    if (defaultCodec == AV_CODEC_ID_NONE)
-        return true; // the container takes no such stream (e.g. video into an audio file)
-    TStreamPlan plan;
-    plan.InputIndex = index;
-    plan.Copy = codecName == "copy";
-    if (plan.Copy && source_->Format().streams[index]->codecpar->codec_id == AV_CODEC_ID_WRAPPED_AVFRAME) {
+bool TTranscodeTask::PlanStream(const TPlannedStream& planned, TTaskStream& stream, std::string& error) {
+    stream.Planned = planned;
+    const AVStream& input = *source_->Format().streams[planned.InputIndex];
+    if (planned.Use == TStreamUse::Copy && input.codecpar->codec_id == AV_CODEC_ID_WRAPPED_AVFRAME) {
         error = "The input holds decoded pictures and sound (a join): it is always encoded, never copied";
         return false;
     }
-    if (!plan.Copy) {
-        const AVCodec* codec = FindEncoder(codecName, type, *container_, error);
-        if (!codec)
-            return error.empty();
-        const AVStream& stream = *source_->Format().streams[index];
-        const bool ok = type == AVMEDIA_TYPE_VIDEO
-                            ? ChooseVideoParams(stream, output_, codec, plan.Params, error)
-                            : ChooseAudioParams(stream, output_, codec, plan.Params, error);
-        if (!ok)
-            return false;
-    }
-    plans_.push_back(plan);
-    return true;
+    if (planned.Use != TStreamUse::Encode)
+        return true;
+    const AVMediaType type = input.codecpar->codec_type;
+    const AVCodec* codec = FindEncoder(type == AVMEDIA_TYPE_VIDEO ? output_.VideoCodec : output_.AudioCodec,
+                                       type, *container_, error);
+    if (!codec)
+        return false;
+    return type == AVMEDIA_TYPE_VIDEO ? ChooseVideoParams(input, output_, codec, stream.Params, error)
+                                      : ChooseAudioParams(input, output_, codec, stream.Params, error);
 }
 
 bool TTranscodeTask::PlanOutput(const std::string& fileName, const TOutputOptions& options,
@@ -129,10 +101,25 @@ bool TTranscodeTask::PlanOutput(const std::string& fileName, const TOutputOption
     if (!container_)
         return false;
     plans_.clear();
-    if ((!settings.NoVideo && !PlanStream(AVMEDIA_TYPE_VIDEO, settings.VideoCodec, error)) ||
-        (!settings.NoAudio && !PlanStream(AVMEDIA_TYPE_AUDIO, settings.AudioCodec, error)))
-        return false;
-    if (plans_.empty()) {
+    TStreamChoice choice;
+    choice.Video = !settings.NoVideo;
+    choice.Audio = !settings.NoAudio;
+    choice.CopyVideo = settings.VideoCodec == "copy";
+    choice.CopyAudio = settings.AudioCodec == "copy";
+    const std::vector<TPlannedStream> planned = PlanStreams(source_->Format(), *container_, choice);
+    for (const TPlannedStream& one : planned) {
+        TTaskStream stream;
+        if (one.Use == TStreamUse::LeaveOut)
+            continue;
+        if (PlanStream(one, stream, error))
+            plans_.push_back(stream);
+        else if (!error.empty())
+            return false;
+    }
+    const auto paces = [&](const TTaskStream& stream) {
+        return RunsThroughTheClip(*source_->Format().streams[stream.Planned.InputIndex]);
+    };
+    if (std::none_of(plans_.begin(), plans_.end(), paces)) {
         error = "The input has no stream that the container " + std::string(container_->name) + " takes";
         return false;
     }
@@ -150,6 +137,8 @@ bool TTranscodeTask::PlanOutput(const std::string& fileName, const TOutputOption
     }
     if (settings.StartTime > 0)
         window_.DropBefore = window_.Start;
+    const bool chaptersLeftOut = !HoldsChapters(*container_) && HasChaptersIn(source_->Format(), window_);
+    leftOut_ = LeftOutText(planned, chaptersLeftOut, *container_);
 
     outputOptions_ = options;
     outputOptions_.FileName = fileName;
@@ -199,42 +188,65 @@ void TTranscodeTask::Abandoned() {
     outputFile_.Remove();
 }
 
+bool TTranscodeTask::AddStream(const TTaskStream& stream, TOutputFile& file, TTaskProgress& progress,
+                               std::vector<std::unique_ptr<TOutputStream>>& streams, std::string& error) {
+    const AVStream& input = *source_->Format().streams[stream.Planned.InputIndex];
+    const TStreamWriter writer(file, progress);
+    if (stream.Planned.Use == TStreamUse::Copy) {
+        auto copy = std::make_unique<TStreamCopy>(input, window_, writer);
+        if (!copy->Setup(file, error))
+            return false;
+        streams.push_back(std::move(copy));
+    } else if (stream.Planned.Use == TStreamUse::ConvertText) {
+        auto convert = std::make_unique<TTextConvert>(input, window_, stream.Planned.TextCodec, writer);
+        if (!convert->Setup(file, error))
+            return false;
+        streams.push_back(std::move(convert));
+    } else {
+        error = PictureSizeRefusal(input.codecpar->width, input.codecpar->height, inputName_);
+        if (!error.empty())
+            return false;
+        auto encode = std::make_unique<TEncodeStream>(input, window_, clipStart_, stream.Params, writer);
+        if (!source_->HasTimestamps() && !StampedInDisplayOrder(input))
+            encode->TimeByCounting();
+        if (!encode->Setup(file, error))
+            return false;
+        streams.push_back(std::move(encode));
+    }
+    AVFormatContext& output = *file.Context();
+    const int ret = KeepStreamFacts(input, *output.streams[output.nb_streams - 1]);
+    if (ret < 0)
+        error = FFErrorText("Cannot keep the tags of the input stream", ret, {}, input.index);
+    return ret >= 0;
+}
+
 bool TTranscodeTask::Build(TOutputFile& file, int fd, TTaskProgress& progress,
                            std::vector<std::unique_ptr<TOutputStream>>& streams, std::string& error) {
     if (file.Open(container_, outputOptions_.FileName, fd, error) < 0)
         return false;
     clipStart_ = {};
-    for (const TStreamPlan& plan : plans_)
-        if (!plan.Copy &&
-            source_->Format().streams[plan.InputIndex]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+    for (const TTaskStream& stream : plans_)
+        if (stream.Planned.Use == TStreamUse::Encode &&
+            source_->Format().streams[stream.Planned.InputIndex]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
             clipStart_.SetByPicture = true;
-    for (const TStreamPlan& plan : plans_) {
-        const AVStream& input = *source_->Format().streams[plan.InputIndex];
-        const TStreamWriter writer(file, progress);
-        if (plan.Copy) {
-            auto copy = std::make_unique<TStreamCopy>(input, window_, writer);
-            if (!copy->Setup(file, error))
-                return false;
-            streams.push_back(std::move(copy));
-        } else {
-            error = PictureSizeRefusal(input.codecpar->width, input.codecpar->height, inputName_);
-            if (!error.empty())
-                return false;
-            auto encode = std::make_unique<TEncodeStream>(input, window_, clipStart_, plan.Params, writer);
-            if (!source_->HasTimestamps() && !StampedInDisplayOrder(input))
-                encode->TimeByCounting();
-            if (!encode->Setup(file, error))
-                return false;
-            streams.push_back(std::move(encode));
-        }
+    for (const TTaskStream& stream : plans_)
+        if (!AddStream(stream, file, progress, streams, error))
+            return false;
+    int ret = KeepFileTags(source_->Format(), *file.Context());
+    if (ret >= 0 && HoldsChapters(*container_))
+        ret = KeepChapters(source_->Format(), window_, *file.Context());
+    if (ret < 0) {
+        error = FFErrorText("Cannot keep the tags and chapters of the input file", ret, inputName_);
+        return false;
     }
     TLogCapture log;
     if (file.WriteHeader(error) < 0) {
         error = log.Explain(error);
-        for (const TStreamPlan& plan : plans_) {
+        for (const TTaskStream& stream : plans_) {
             const std::string doubt =
-                plan.Copy ? CopyDoubt(*container_, *source_->Format().streams[plan.InputIndex]->codecpar)
-                          : "";
+                stream.Planned.Use == TStreamUse::Copy
+                    ? CopyDoubt(*container_, *source_->Format().streams[stream.Planned.InputIndex]->codecpar)
+                    : "";
             if (!doubt.empty()) {
                 error = doubt;
                 break;
@@ -306,7 +318,8 @@ TTerminateInfo TTranscodeTask::Run(TTaskProgress& progress, TPauseGate& pause) {
             file.Finish(trailerError);
             return fail(error);
         }
-        if (std::all_of(streams.begin(), streams.end(), [](const auto& s) { return s->Finished(); }))
+        if (std::all_of(streams.begin(), streams.end(),
+                        [](const auto& s) { return !s->Paces() || s->Finished(); }))
             break;
     }
 
@@ -357,8 +370,10 @@ TTerminateInfo TTranscodeTask::Run(TTaskProgress& progress, TPauseGate& pause) {
         return end(readError ? readText + "; " + whereItEnds : "The input ended early: " + whereItEnds);
     }
     // Whole despite a read error near its end: done, with the error told.
+    // What the container could not hold is told too, on the same line.
     result.Completed = true;
-    result.ErrorText = readText;
+    result.ErrorText =
+        readText.empty() || leftOut_.empty() ? readText + leftOut_ : readText + "; " + leftOut_;
     return result;
 }
 

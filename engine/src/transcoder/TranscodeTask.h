@@ -11,6 +11,7 @@
 #include "OutputStream.h"
 #include "PacketSource.h"
 #include "PauseGate.h"
+#include "StreamPlan.h"
 #include "TaskOptions.h"
 #include "TaskProgress.h"
 
@@ -61,14 +62,16 @@ public:
     void RemoveUnfinishedOutput() const { outputFile_.Unlink(); }
 
 private:
-    struct TStreamPlan {
-        int InputIndex = -1;
-        bool Copy = false;
-        TEncodeParams Params; // when not copied
+    struct TTaskStream {
+        TPlannedStream Planned;
+        TEncodeParams Params; // when encoded
     };
     // Parses and plans the output; nothing is built or made.
     bool PlanOutput(const std::string& fileName, const TOutputOptions& options, std::string& error);
-    bool PlanStream(AVMediaType type, const std::string& codecName, std::string& error);
+    // False with an error, or with none for a stream no encoder is given for.
+    bool PlanStream(const TPlannedStream& planned, TTaskStream& stream, std::string& error);
+    bool AddStream(const TTaskStream& stream, TOutputFile& file, TTaskProgress& progress,
+                   std::vector<std::unique_ptr<TOutputStream>>& streams, std::string& error);
     // fd: the output file's, -1 for the trial build into memory.
     bool Build(TOutputFile& file, int fd, TTaskProgress& progress,
                std::vector<std::unique_ptr<TOutputStream>>& streams, std::string& error);
@@ -86,7 +89,8 @@ private:
     TOutputSettings output_;
     TNewFile outputFile_; // created by SetOutput; removed when the task leaves nothing worth keeping
     const AVOutputFormat* container_ = nullptr;
-    std::vector<TStreamPlan> plans_;
+    std::vector<TTaskStream> plans_;
+    std::string leftOut_; // what the container cannot hold, told at the task's end
     TTimeWindow window_;
     TClipStart clipStart_;   // shared by the streams of a build
     int64_t mediaStart_ = 0; // µs, the input's first time; window_ is in input times

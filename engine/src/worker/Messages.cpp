@@ -6,6 +6,7 @@ namespace ff::worker {
 namespace {
 
 constexpr int64_t kMaxJoinFiles = 100000; // a count beyond it is no list of ours
+constexpr int64_t kMaxTags = 100000;      // the same for a file's tags
 constexpr int64_t kLargest = INT64_MAX;
 
 class TBodyWriter {
@@ -21,6 +22,12 @@ public:
         char bytes[sizeof size];
         std::memcpy(bytes, &size, sizeof size);
         body_.append(bytes, sizeof bytes).append(text);
+        return *this;
+    }
+    TBodyWriter& Tags(const std::vector<std::pair<std::string, std::string>>& tags) {
+        Number(static_cast<int64_t>(tags.size()));
+        for (const auto& [key, value] : tags)
+            Text(key).Text(value);
         return *this;
     }
     TBodyWriter& Join(const std::optional<TJoinRecord>& join, const std::vector<TJoinFacts>& facts) {
@@ -41,7 +48,9 @@ public:
                 .Number(fact.SampleRate)
                 .Number(fact.Channels)
                 .Number(fact.SampleFormat)
-                .Number(fact.Duration);
+                .Number(fact.Duration)
+                .Tags(fact.Tags)
+                .Text(fact.SoundLanguage);
         return Number(join->DesireVideoWidth)
             .Number(join->DesireVideoHeight)
             .Text(join->PadColor)
@@ -77,6 +86,16 @@ public:
         at_ += size;
         return true;
     }
+    bool Tags(std::vector<std::pair<std::string, std::string>>& tags) {
+        size_t count = 0;
+        if (!Number(count, 0, kMaxTags))
+            return false;
+        tags.resize(count);
+        for (auto& [key, value] : tags)
+            if (!Text(key) || !Text(value))
+                return false;
+        return true;
+    }
     bool Join(std::optional<TJoinRecord>& join, std::vector<TJoinFacts>& facts) {
         bool has = false;
         if (!Number(has, 0, 1))
@@ -102,7 +121,7 @@ public:
                 !Number(fact.HasAudio, 0, 1) || !Number(fact.SampleRate, 0, INT32_MAX) ||
                 !Number(fact.Channels, 0, INT32_MAX) ||
                 !Number(fact.SampleFormat, AV_SAMPLE_FMT_NONE, AV_SAMPLE_FMT_NB - 1) ||
-                !Number(fact.Duration, 0, kLargest))
+                !Number(fact.Duration, 0, kLargest) || !Tags(fact.Tags) || !Text(fact.SoundLanguage))
                 return false;
         if (!Number(record.DesireVideoWidth, 0, INT32_MAX) ||
             !Number(record.DesireVideoHeight, 0, INT32_MAX) || !Text(record.PadColor) ||

@@ -1,0 +1,76 @@
+#include "KeptFacts.h"
+
+#include <algorithm>
+
+namespace ff {
+namespace {
+
+int KeepTags(const AVDictionary* from, AVDictionary** to) {
+    const int ret = av_dict_copy(to, from, 0);
+    if (ret < 0)
+        return ret;
+    return av_dict_set(to, "encoder", nullptr, 0);
+}
+
+// Times in µs (the libraries keep their own helper private).
+int AddChapter(AVFormatContext& format, int64_t id, int64_t start, int64_t end, const AVDictionary* tags) {
+    auto** grown = static_cast<AVChapter**>(
+        av_realloc_array(format.chapters, format.nb_chapters + 1, sizeof *format.chapters));
+    if (!grown)
+        return AVERROR(ENOMEM);
+    format.chapters = grown;
+    auto* chapter = static_cast<AVChapter*>(av_mallocz(sizeof(AVChapter)));
+    if (!chapter)
+        return AVERROR(ENOMEM);
+    format.chapters[format.nb_chapters++] = chapter;
+    chapter->id = id;
+    chapter->time_base = AV_TIME_BASE_Q;
+    chapter->start = start;
+    chapter->end = end;
+    return av_dict_copy(&chapter->metadata, tags, 0);
+}
+
+// µs on the source clock.
+int64_t ChapterStart(const AVChapter& chapter) {
+    return av_rescale_q(chapter.start, chapter.time_base, AV_TIME_BASE_Q);
+}
+int64_t ChapterEnd(const AVChapter& chapter) {
+    return av_rescale_q(chapter.end, chapter.time_base, AV_TIME_BASE_Q);
+}
+bool Overlaps(const AVChapter& chapter, const TTimeWindow& window) {
+    return ChapterEnd(chapter) > window.Start && ChapterStart(chapter) < window.End;
+}
+
+} // namespace
+
+int KeepStreamFacts(const AVStream& input, AVStream& output) {
+    output.disposition = input.disposition;
+    return KeepTags(input.metadata, &output.metadata);
+}
+
+int KeepFileTags(const AVFormatContext& input, AVFormatContext& output) {
+    return KeepTags(input.metadata, &output.metadata);
+}
+
+bool HasChaptersIn(const AVFormatContext& input, const TTimeWindow& window) {
+    for (unsigned i = 0; i < input.nb_chapters; ++i)
+        if (Overlaps(*input.chapters[i], window))
+            return true;
+    return false;
+}
+
+int KeepChapters(const AVFormatContext& input, const TTimeWindow& window, AVFormatContext& output) {
+    for (unsigned i = 0; i < input.nb_chapters; ++i) {
+        const AVChapter& chapter = *input.chapters[i];
+        if (!Overlaps(chapter, window))
+            continue;
+        const int ret =
+            AddChapter(output, chapter.id, std::max(ChapterStart(chapter), window.Start) - window.Start,
+                       std::min(ChapterEnd(chapter), window.End) - window.Start, chapter.metadata);
+        if (ret < 0)
+            return ret;
+    }
+    return 0;
+}
+
+} // namespace ff

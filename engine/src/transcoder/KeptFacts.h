@@ -1,0 +1,18 @@
+// What an output keeps of its source beyond the packets: the file's tags, each stream's tags
+// (language, title) and marks (default, forced), and the chapters of the clip.
+#pragma once
+
+#include "OutputStream.h"
+
+namespace ff {
+
+// The stream's tags and marks; the old `encoder` tag goes, as the stream is written anew.
+int KeepStreamFacts(const AVStream& input, AVStream& output);
+// The file's tags (title, artist, comment, date, place...), without the old `encoder`.
+int KeepFileTags(const AVFormatContext& input, AVFormatContext& output);
+// Whether chapters of the input overlap the window.
+bool HasChaptersIn(const AVFormatContext& input, const TTimeWindow& window);
+// The chapters that overlap the window, cut to it and timed from its start.
+int KeepChapters(const AVFormatContext& input, const TTimeWindow& window, AVFormatContext& output);
+
+} // namespace ff

@@ -315,6 +315,7 @@ struct SummaryCase {
 };
 
 TEST(ProfileSummary, WritesTheThreeLinesOfAProfile) {
+    LoadDefaultMessages(); // the channel names are messages
     const SummaryCase cases[] = {
         {{"MPG - MPEG Movie", ".mpeg", "MPEG-2 video|mpeg2video", "1975", "25", "720x576", "AC3|ac3", "192",
           "44100", "2"},

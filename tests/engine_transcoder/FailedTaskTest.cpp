@@ -75,6 +75,7 @@ TEST(OutputFile, ANameSwappedAfterSetOutputIsNeitherWrittenNorRemoved) {
     }
 }
 
+// The task reports that its name is gone (it fails), yet the file the user moved is finished whole.
 TEST(OutputFile, TheCreatedFileHoldsTheClipAfterItsNameMoved) {
     const std::string folder = TempFolder("moved");
     TRecorder recorder;
@@ -85,7 +86,7 @@ TEST(OutputFile, TheCreatedFileHoldsTheClipAfterItsNameMoved) {
     ASSERT_TRUE(encoder->StartTask(1));
     ASSERT_TRUE(recorder.WaitForEnd());
     ASSERT_EQ(recorder.Terminations().size(), 2u);
-    EXPECT_TRUE(recorder.Terminations()[0].Completed);
+    EXPECT_TRUE(recorder.Terminations()[0].Failed);
     EXPECT_FALSE(fs::exists(folder + "/clip.mp4"));
     EXPECT_GE(Seconds(Probe(folder + "/moved.mp4", "format")["duration"]), 0.95);
 }

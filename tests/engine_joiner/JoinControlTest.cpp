@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -86,6 +87,17 @@ TEST_F(JoinControl, AStoppedJoinLeavesAPlayableFile) {
     EXPECT_GT(length, 0);
     EXPECT_LT(length, 12);
     EXPECT_EQ(CommandOutput("ffmpeg -v error -i '" + out + "' -f null - 2>&1"), "");
+    // A chapter for each 2 s file it began to write, none for the files it never reached.
+    const auto chapters =
+        transcoder_test::Lines(CommandOutput("ffprobe -v error -show_entries chapter=start_time,end_time -of "
+                                             "csv=p=0 '" +
+                                             out + "' 2>/dev/null"));
+    ASSERT_FALSE(chapters.empty());
+    EXPECT_LE(chapters.size(), static_cast<size_t>(length / 2) + 1);
+    double start = 0, end = 0;
+    ASSERT_EQ(std::sscanf(chapters.back().c_str(), "%lf,%lf", &start, &end), 2) << chapters.back();
+    EXPECT_LT(start, length);
+    EXPECT_NEAR(end, length, 0.05);
 }
 
 TEST_F(JoinControl, StartAndStopCyclesEndCleanly) {

@@ -12,8 +12,15 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ff {
+
+// A part of a source made of several (a join's file), from where its first packet lies.
+struct TSourcePart {
+    int64_t Start = 0; // µs on the source's own clock
+    std::string Title;
+};
 
 class TPacketSource {
 public:
@@ -35,6 +42,8 @@ public:
     // What the source has to say about its reading, for the task's end: why it failed, naming
     // the file, or which parts it could not read. Empty when it read everything.
     virtual std::string Notes() const { return {}; }
+    // The parts whose first packet was read so far, in order; none for a source of one piece.
+    virtual std::vector<TSourcePart> PartsRead() const { return {}; }
     // A task reads the source from now on, here or in another process on its behalf.
     virtual void StartReading() {}
     // The task is done with the source (it ran to its end, failed or was stopped).

@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <deque>
+#include <filesystem>
+#include <optional>
 #include <sys/stat.h>
 #include <thread>
 
@@ -74,11 +76,21 @@ public:
         if (claim_)
             claim_->StartReading();
     }
+    std::vector<TSourcePart> PartsRead() const override {
+        std::lock_guard lock(lock_);
+        return partsRead_;
+    }
     void EndReading() override;
 
 private:
+    struct TReadyFrame {
+        FramePtr Frame;
+        bool Video = false;
+        std::optional<TSourcePart> Starts; // the first frame of a file
+    };
+
     void Decode();
-    bool Offer(FramePtr frame, bool video);
+    bool Offer(TReadyFrame ready);
     void Note(const std::string& text);
     bool Stopped() const { return stop_.load() || (abort_ && abort_->load()); }
 
@@ -94,9 +106,10 @@ private:
 
     mutable std::mutex lock_;
     std::condition_variable changed_;
-    std::deque<std::pair<FramePtr, bool>> ready_;
-    bool ended_ = false;  // the thread handed out its last frame
-    bool failed_ = false; // the join cannot be read at all
+    std::deque<TReadyFrame> ready_;
+    std::vector<TSourcePart> partsRead_; // a file counts once its first frame is handed out
+    bool ended_ = false;                 // the thread handed out its last frame
+    bool failed_ = false;                // the join cannot be read at all
     std::string notes_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
@@ -168,8 +181,10 @@ int TJoinSource::ReadPacket(AVPacket* packet) {
     }
     if (ready_.empty())
         return failed_ ? AVERROR(EIO) : AVERROR_EOF;
-    auto [frame, video] = std::move(ready_.front());
+    auto [frame, video, starts] = std::move(ready_.front());
     ready_.pop_front();
+    if (starts)
+        partsRead_.push_back(std::move(*starts));
     changed_.notify_all();
     lock.unlock();
 
@@ -198,12 +213,12 @@ int TJoinSource::ReadPacket(AVPacket* packet) {
     return 0;
 }
 
-bool TJoinSource::Offer(FramePtr frame, bool video) {
+bool TJoinSource::Offer(TReadyFrame ready) {
     std::unique_lock lock(lock_);
     changed_.wait(lock, [this] { return ready_.size() < kFramesAhead || Stopped(); });
     if (Stopped())
         return false;
-    ready_.emplace_back(std::move(frame), video);
+    ready_.push_back(std::move(ready));
     changed_.notify_all();
     return true;
 }
@@ -235,8 +250,15 @@ void TJoinSource::Decode() {
         return end(true);
     }
     TJoinTimeline timeline;
-    auto offer = [this](FramePtr frame, bool video) { return Offer(std::move(frame), video); };
     for (size_t i = 0; i < record_.Files.size() && !Stopped(); ++i) {
+        // The file's part starts at its first picture, where the files before it really ended.
+        std::optional<TSourcePart> starts =
+            TSourcePart{timeline.SegmentStart, std::filesystem::path(record_.Files[i].FileName).stem()};
+        auto offer = [this, &starts](FramePtr frame, bool video) {
+            TReadyFrame ready{std::move(frame), video, std::move(starts)};
+            starts.reset();
+            return Offer(std::move(ready));
+        };
         TJoinSegment segment(record_.Files[i], facts_[i], layout_, *pad, timeline, offer, &stop_);
         std::string note;
         if (!segment.Run(note, error)) {

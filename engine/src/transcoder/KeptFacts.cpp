@@ -73,4 +73,23 @@ int KeepChapters(const AVFormatContext& input, const TTimeWindow& window, AVForm
     return 0;
 }
 
+int MarkParts(const std::vector<TSourcePart>& parts, const TTimeWindow& window, int64_t written,
+              AVFormatContext& output) {
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const int64_t start = std::max<int64_t>(parts[i].Start - window.Start, 0);
+        const int64_t end =
+            i + 1 < parts.size() ? std::min(parts[i + 1].Start - window.Start, written) : written;
+        if (start >= end)
+            continue;
+        AVDictionary* tags = nullptr;
+        int ret = av_dict_set(&tags, "title", parts[i].Title.c_str(), 0);
+        if (ret >= 0)
+            ret = AddChapter(output, static_cast<int64_t>(i) + 1, start, end, tags);
+        av_dict_free(&tags);
+        if (ret < 0)
+            return ret;
+    }
+    return 0;
+}
+
 } // namespace ff

@@ -332,8 +332,16 @@ TTerminateInfo TTranscodeTask::Run(TTaskProgress& progress, TPauseGate& pause) {
                 return fail(error);
             }
     }
+    int64_t written = 0;
+    for (auto& stream : streams)
+        written = std::max(written, stream->WrittenUntil());
+    // The parts' chapters go in with the trailer, once their real starts and the file's end are known.
     std::string finishError;
-    const bool finished = file.Finish(finishError) >= 0;
+    const int marked =
+        HoldsChapters(*container_) ? MarkParts(source_->PartsRead(), window_, written, *file.Context()) : 0;
+    if (marked < 0)
+        finishError = FFErrorText("Cannot mark the parts of the input file", marked, inputName_);
+    const bool finished = file.Finish(finishError) >= 0 && marked >= 0;
     const bool wroteAny =
         std::any_of(streams.begin(), streams.end(), [](const auto& s) { return s->WroteAny(); });
     if (stopped) {
@@ -358,9 +366,6 @@ TTerminateInfo TTranscodeTask::Run(TTaskProgress& progress, TPauseGate& pause) {
     if (!wroteAny)
         return fail(readError ? readText + "; nothing was written"
                               : "The input ended before anything could be written");
-    int64_t written = 0;
-    for (auto& stream : streams)
-        written = std::max(written, stream->WrittenUntil());
     // A source cut off (a download that stopped) may still claim its whole length: a clip much
     // shorter than asked is no success. What was written stays: it plays, and it is all there is.
     if (!window_.Open() && written < window_.Length() - kEarlyEndTolerance) {

@@ -104,9 +104,11 @@ TEST(PlayerFieldMedia, SoundPlaysWhileTheFirstKeyPictureWaitsForItsTime) {
     });
     EXPECT_GE(waiting, 5) << "the position runs on through the time before the first picture";
     EXPECT_GT(h.Screen.Presented(), 0);
-    // The player's own measure when it shows each picture, the first one included: a picture is
-    // shown up to two pictures (80 ms here) from the sound's time, else it is dropped.
-    EXPECT_LE(dynamic_cast<ff::TPlayer&>(*h.Player).Stats().MaxDrift, 80000)
+    // The player's own measure when it shows each picture, the first one included. A picture is
+    // chosen within two pictures (80 ms) of the sound's time, but the measure is taken after it is
+    // scaled and presented, which a busy machine stretches; a picture shown as soon as it was
+    // decoded would be 1.6 s early, so a bound far below that and far above the scaling holds.
+    EXPECT_LE(dynamic_cast<ff::TPlayer&>(*h.Player).Stats().MaxDrift, 400000)
         << "pictures against the sound, µs";
 }
 

@@ -39,9 +39,8 @@ bool StampedInDisplayOrder(const AVStream& stream) {
 TInputReader::TInputReader(TPacketSource& source, int videoStream, std::string inputName)
     : source_(source), videoStream_(videoStream), inputName_(std::move(inputName)),
       hasTimestamps_(source.HasTimestamps()) {
-    const int64_t start = source.Format().start_time;
-    mediaStart_ = start == AV_NOPTS_VALUE ? 0 : start;
     const AVFormatContext& format = source.Format();
+    mediaStart_ = format.start_time == AV_NOPTS_VALUE ? 0 : format.start_time;
     // A length guessed from the bit rate is no bound; one the container states or its stamps show is.
     if (format.duration > 0 && format.duration_estimation_method != AVFMT_DURATION_FROM_BITRATE)
         latestStamp_ = mediaStart_ + format.duration + std::max(kStampSlack, format.duration);

@@ -9,8 +9,9 @@ namespace ff {
 namespace {
 
 constexpr int kMaxSeekAttempts = 12;
-constexpr int64_t kFirstBackoff = AV_TIME_BASE; // µs
-constexpr int64_t kSoundLookBack = 1000;        // µs before a key picture's decoding: an earlier one
+constexpr int64_t kFirstBackoff = AV_TIME_BASE;    // µs
+constexpr int64_t kSoundLookBack = 1000;           // µs before a key picture's decoding: an earlier one
+constexpr int64_t kStampSlack = 60 * AV_TIME_BASE; // µs past the stated end that a stamp may still lie
 
 // An MPEG-1/2 picture's place in display order: its GOP's first picture plus its temporal
 // reference. `gopStart` (pictures counted before the GOP header) is updated when the packet opens
@@ -38,12 +39,44 @@ bool StampedInDisplayOrder(const AVStream& stream) {
 TInputReader::TInputReader(TPacketSource& source, int videoStream, std::string inputName)
     : source_(source), videoStream_(videoStream), inputName_(std::move(inputName)),
       hasTimestamps_(source.HasTimestamps()) {
-    const int64_t start = source.Format().start_time;
-    mediaStart_ = start == AV_NOPTS_VALUE ? 0 : start;
+    const AVFormatContext& format = source.Format();
+    mediaStart_ = format.start_time == AV_NOPTS_VALUE ? 0 : format.start_time;
+    // A length guessed from the bit rate is no bound; one the container states or its stamps show is.
+    if (format.duration > 0 && format.duration_estimation_method != AVFMT_DURATION_FROM_BITRATE)
+        latestStamp_ = mediaStart_ + format.duration + std::max(kStampSlack, format.duration);
+}
+
+bool TInputReader::PastTheEnd(int64_t stamp, AVRational timeBase) const {
+    return stamp != AV_NOPTS_VALUE && latestStamp_ != AV_NOPTS_VALUE &&
+           av_compare_ts(stamp, timeBase, latestStamp_, AV_TIME_BASE_Q) > 0;
+}
+
+void TInputReader::MendStampsPastTheEnd(AVPacket& packet) {
+    const AVStream& stream = *source_.Format().streams[packet.stream_index];
+    if (nextDts_.size() <= size_t(packet.stream_index))
+        nextDts_.resize(packet.stream_index + 1, AV_NOPTS_VALUE);
+    int64_t& next = nextDts_[packet.stream_index];
+    // A damaged stamp: filling the gap up to it would make hours of a one-second file. The packet
+    // follows the one before it instead, keeping its own reorder lead.
+    if (PastTheEnd(packet.dts, stream.time_base)) {
+        const int64_t lead = packet.pts != AV_NOPTS_VALUE ? packet.pts - packet.dts : 0;
+        packet.dts = next;
+        packet.pts = next == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : next + lead;
+    }
+    if (PastTheEnd(packet.pts, stream.time_base))
+        packet.pts = packet.dts;
+    if (packet.dts == AV_NOPTS_VALUE)
+        return;
+    int64_t duration = packet.duration;
+    if (duration <= 0 && stream.codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+        duration = av_rescale_q(1, av_inv_q(CountingFrameRate(stream)), stream.time_base);
+    next = packet.dts + std::max<int64_t>(duration, 1);
 }
 
 int TInputReader::ReadStamped(AVPacket* packet) {
     const int ret = source_.ReadPacket(packet);
+    if (ret >= 0)
+        MendStampsPastTheEnd(*packet);
     if (ret < 0 || hasTimestamps_ || packet->stream_index != videoStream_)
         return ret;
     const AVStream& stream = *source_.Format().streams[videoStream_];
@@ -110,6 +143,7 @@ int TInputReader::Start(int64_t target, std::string& error) {
 
 int TInputReader::TrySeek(int64_t at, int64_t target, TKeyScanResult& scan) {
     pending_.clear();
+    nextDts_.clear(); // what came before the seek leads nowhere
     const int ret = source_.SeekTo(mediaStart_ + at);
     if (ret < 0)
         return ret;

@@ -4,7 +4,8 @@
 // the reader checks where it landed and seeks further back until it finds such a key frame.
 // Raw streams without time stamps are read from the start and stamped by counting pictures;
 // MPEG-1/2 pictures also get their display time from their GOP and temporal reference, reordered
-// H.264 pictures from their order count.
+// H.264 pictures from their order count. Stamps far past the container's stated end are
+// taken as damaged and follow the packets before them.
 // Used by the task's worker thread only.
 #pragma once
 
@@ -15,6 +16,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ff {
 
@@ -38,6 +40,10 @@ public:
 
 private:
     int ReadStamped(AVPacket* packet);
+    // True for a stamp far past the end the container states: a damaged one.
+    bool PastTheEnd(int64_t stamp, AVRational timeBase) const;
+    // Moves damaged stamps to where the stream's packets before them lead.
+    void MendStampsPastTheEnd(AVPacket& packet);
     // Reads on and keeps, pending, the packets from the last key frame at or before `target`
     // (µs from the media start), sound from that key frame's decoding or from `target` on.
     TKeyScanResult ScanToKeyFrame(int64_t target);
@@ -58,8 +64,10 @@ private:
     std::string inputName_;
     bool hasTimestamps_;
     int64_t mediaStart_ = 0;
-    int64_t countedPackets_ = 0; // video packets read from a source without time stamps
-    int64_t gopStart_ = -1;      // counted packets before the last MPEG GOP header
+    int64_t latestStamp_ = AV_NOPTS_VALUE;  // µs on the source clock; later stamps are damaged
+    std::vector<int64_t> nextDts_;          // per stream: where its next packet is due
+    int64_t countedPackets_ = 0;            // video packets read from a source without time stamps
+    int64_t gopStart_ = -1;                 // counted packets before the last MPEG GOP header
     std::unique_ptr<TH264Order> h264Order_; // for raw H.264 with reordered pictures
     std::deque<PacketPtr> pending_;
 };

@@ -247,11 +247,8 @@ TEST_F(PreviewTest, ThumbnailShowsThePictureFittedAndCentred) {
 // At twice the scale a clip picture has twice the pixels each way and the picture fills them,
 // rather than being drawn at 84 x 84 and doubled.
 TEST_F(PreviewTest, ThumbnailIsDrawnAtTheScreensPixelRatio) {
-    if (qEnvironmentVariable("QT_SCALE_FACTOR") != "2") {
-        const TRunAgainResult twice = RunCurrentTestAgain({{"QT_SCALE_FACTOR", "2"}});
-        EXPECT_TRUE(twice.Passed()) << twice.Output.toStdString();
+    if (!RunsAtTwiceTheScale())
         return;
-    }
     ASSERT_EQ(window->devicePixelRatioF(), 2.0);
     OpenVideo();
     window->PlayerScreen->Present(Filled(488, 289, qRgb(200, 40, 40)));

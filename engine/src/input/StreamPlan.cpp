@@ -23,7 +23,9 @@ bool HoldsSubtitles(const AVOutputFormat& container, AVCodecID codec) {
         return listed == 1;
     // Program and transport streams keep no list: their own picture subtitles only.
     return codec == container.subtitle_codec ||
-           (codec == AV_CODEC_ID_DVD_SUBTITLE && NamedOneOf(container, {"mpeg", "vob", "dvd", "svcd"}));
+           (codec == AV_CODEC_ID_DVD_SUBTITLE && NamedOneOf(container, {"mpeg", "vob", "dvd", "svcd"})) ||
+           ((codec == AV_CODEC_ID_DVB_SUBTITLE || codec == AV_CODEC_ID_DVB_TELETEXT) &&
+            NamedOneOf(container, {"mpegts"}));
 }
 
 bool IsTextSubtitle(AVCodecID codec) {

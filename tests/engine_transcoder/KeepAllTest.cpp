@@ -59,6 +59,14 @@ std::string Song() {
                         "-c:a libmp3lame -c:v mjpeg -disposition:v attached_pic -metadata title=Song");
 }
 
+// A song in Matroska with its cover picture attached as a file of its own.
+std::string SongInMatroska() {
+    const std::string cover = MediaFixture("cover_64.jpg", "-f lavfi -i testsrc2=s=64x64 -frames:v 1");
+    return MediaFixture("song_cover.mka", "-f lavfi -i sine=d=2 -attach '" + cover +
+                                              "' -metadata:s:t mimetype=image/jpeg -c:a libmp3lame "
+                                              "-metadata title=Song");
+}
+
 // A DVD-like program stream with two AC-3 sound tracks and DVD subtitles.
 std::string TwoSoundDvd() {
     return MediaFixture("two_ac3_dvdsub.mpg",
@@ -222,8 +230,13 @@ const KeepCase kCases[] = {
      "location", "+48.8577+002.2950/", ""},
     // Cover art is no video; it goes where the container shows it.
     {"SongIntoMp4", Song, "", " -c copy", "mp4", "audio mp3 default | video mjpeg", "", "title", "Song", ""},
-    {"SongIntoMkv", Song, "", " -c copy", "mkv", "audio mp3", "", "title", "Song",
-     "Left out, as the container matroska cannot hold them: cover art (mjpeg)"},
+    {"SongIntoMkv", Song, "", " -c copy", "mkv", "audio mp3 | video mjpeg", "", "title", "Song", ""},
+    {"SongInMatroskaIntoMkv", SongInMatroska, " -ss 0.5", " -c copy", "mkv", "audio mp3 | video mjpeg", "",
+     "title", "Song", ""},
+    {"SongInMatroskaIntoMp4", SongInMatroska, "", " -c:a aac", "mp4", "audio aac default | video mjpeg", "",
+     "title", "Song", ""},
+    {"SongInMatroskaIntoAvi", SongInMatroska, "", " -c:a libmp3lame", "avi", "audio mp3", "", "title", "Song",
+     "Left out, as the container avi cannot hold them: cover art (mjpeg, cover_64.jpg)"},
     // Both sound tracks of a program stream; picture subtitles copied where the container takes them.
     {"DvdCopyIntoMpeg", TwoSoundDvd, " -ss 0.5", " -c copy", "mpg",
      "video mpeg2video | audio ac3 | audio ac3 | subtitle dvd_subtitle", "", "", "", ""},

@@ -46,6 +46,11 @@ bool HoldsCoverArt(const AVOutputFormat& container) {
     return NamedOneOf(container, {"mp4", "ipod", "mp3"});
 }
 
+// Files of their own inside the container: fonts of the subtitles, cover pictures and the like.
+bool HoldsAttachments(const AVOutputFormat& container) {
+    return NamedOneOf(container, {"matroska"});
+}
+
 // FLV carries one picture and one sound stream.
 bool HoldsOnlyOneOfEach(const AVOutputFormat& container) {
     return NamedOneOf(container, {"flv"});
@@ -67,6 +72,14 @@ std::string StreamName(const AVStream& stream) {
 }
 
 } // namespace
+
+TCoverFile CoverFileOf(AVCodecID codec) {
+    if (codec == AV_CODEC_ID_MJPEG)
+        return {"cover.jpg", "image/jpeg"};
+    if (codec == AV_CODEC_ID_PNG)
+        return {"cover.png", "image/png"};
+    return {};
+}
 
 bool IsCoverArt(const AVStream& stream) {
     return stream.disposition & AV_DISPOSITION_ATTACHED_PIC;
@@ -120,8 +133,13 @@ std::vector<TPlannedStream> PlanStreams(const AVFormatContext& source, const AVO
             if ((video ? container.video_codec : container.audio_codec) == AV_CODEC_ID_NONE)
                 continue; // e.g. the pictures of a film cut into a sound file: what the user asked for
             if (IsCoverArt(stream)) {
-                keep = HoldsCoverArt(container) && ListsCodec(container, codec) != 0;
-                planned.Use = TStreamUse::Copy;
+                if (HoldsCoverArt(container) && ListsCodec(container, codec) != 0) {
+                    keep = true;
+                    planned.Use = TStreamUse::Copy;
+                } else if (HoldsAttachments(container) && CoverFileOf(codec).Name) {
+                    keep = true;
+                    planned.Use = TStreamUse::Attach;
+                }
             } else {
                 planned.Use = copy ? TStreamUse::Copy : TStreamUse::Encode;
                 // A stream the demuxer could not describe (no size, no rate) would make the muxer
@@ -142,7 +160,7 @@ std::vector<TPlannedStream> PlanStreams(const AVFormatContext& source, const AVO
                 planned.Use = TStreamUse::ConvertText;
             }
         } else if (type == AVMEDIA_TYPE_ATTACHMENT) {
-            keep = NamedOneOf(container, {"matroska"}); // fonts of the subtitles and the like
+            keep = HoldsAttachments(container);
             planned.Use = TStreamUse::Copy;
         }
         if (!keep) {

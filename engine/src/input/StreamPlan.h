@@ -19,10 +19,19 @@ bool RunsThroughTheClip(const AVStream& stream);
 // picture or the most channels. -1 when there is none.
 int MainStream(const AVFormatContext& format, AVMediaType type);
 
+// How Matroska keeps a cover picture: as an attached file of this name and type. Null names
+// for pictures it does not keep so.
+struct TCoverFile {
+    const char* Name = nullptr;
+    const char* MimeType = nullptr;
+};
+TCoverFile CoverFileOf(AVCodecID codec);
+
 enum class TStreamUse {
     Copy,        // packets copied unchanged
     Encode,      // decoded and encoded with the task's settings
     ConvertText, // text subtitles turned into the container's own text format
+    Attach,      // cover art written as a file attached to the output (Matroska)
     LeaveOut,    // the container cannot hold it, or the source does not say enough of it to write it
 };
 

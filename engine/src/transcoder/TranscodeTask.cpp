@@ -1,6 +1,7 @@
 #include "TranscodeTask.h"
 
 #include "ByteRangeSource.h"
+#include "CoverAttachment.h"
 #include "EncodeStream.h"
 #include "FFError.h"
 #include "InputReader.h"
@@ -197,6 +198,11 @@ bool TTranscodeTask::AddStream(const TTaskStream& stream, TOutputFile& file, TTa
         if (!copy->Setup(file, error))
             return false;
         streams.push_back(std::move(copy));
+    } else if (stream.Planned.Use == TStreamUse::Attach) {
+        auto cover = std::make_unique<TCoverAttachment>(input, writer);
+        if (!cover->Setup(file, error))
+            return false;
+        streams.push_back(std::move(cover));
     } else if (stream.Planned.Use == TStreamUse::ConvertText) {
         auto convert = std::make_unique<TTextConvert>(input, window_, stream.Planned.TextCodec, writer);
         if (!convert->Setup(file, error))

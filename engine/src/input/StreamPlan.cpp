@@ -172,6 +172,16 @@ std::vector<TPlannedStream> PlanStreams(const AVFormatContext& source, const AVO
     return plan;
 }
 
+std::string JoinLeftOut(const AVFormatContext& format, int video, int audio) {
+    std::string what;
+    for (unsigned i = 0; i < format.nb_streams; ++i)
+        if (static_cast<int>(i) != video && static_cast<int>(i) != audio)
+            what += (what.empty() ? "" : "; ") + StreamName(*format.streams[i]);
+    if (format.nb_chapters > 0)
+        what += what.empty() ? "chapters" : "; chapters";
+    return what;
+}
+
 bool HoldsChapters(const AVOutputFormat& container) {
     return NamedOneOf(container, {"matroska", "webm", "mp4", "mov", "ipod", "3gp", "3g2", "asf", "ogg"});
 }

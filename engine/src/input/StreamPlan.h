@@ -56,6 +56,10 @@ struct TStreamChoice {
 std::vector<TPlannedStream> PlanStreams(const AVFormatContext& source, const AVOutputFormat& container,
                                         const TStreamChoice& choice);
 
+// What a join leaves out of a file whose picture and sound streams `video` and `audio` it uses
+// (-1: none): the other streams and the file's own chapters, joined by "; "; empty when nothing.
+std::string JoinLeftOut(const AVFormatContext& format, int video, int audio);
+
 // Whether the container keeps chapters.
 bool HoldsChapters(const AVOutputFormat& container);
 

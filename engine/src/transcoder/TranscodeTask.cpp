@@ -140,6 +140,8 @@ bool TTranscodeTask::PlanOutput(const std::string& fileName, const TOutputOption
         window_.DropBefore = window_.Start;
     const bool chaptersLeftOut = !HoldsChapters(*container_) && HasChaptersIn(source_->Format(), window_);
     leftOut_ = LeftOutText(planned, chaptersLeftOut, *container_);
+    if (const std::string bySource = source_->LeftOut(); !bySource.empty())
+        leftOut_ += (leftOut_.empty() ? "" : "; ") + bySource;
 
     outputOptions_ = options;
     outputOptions_.FileName = fileName;

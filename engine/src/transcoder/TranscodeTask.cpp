@@ -222,7 +222,7 @@ bool TTranscodeTask::AddStream(const TTaskStream& stream, TOutputFile& file, TTa
         streams.push_back(std::move(encode));
     }
     AVFormatContext& output = *file.Context();
-    const int ret = KeepStreamFacts(input, *output.streams[output.nb_streams - 1]);
+    const int ret = KeepStreamFacts(input, *container_, *output.streams[output.nb_streams - 1]);
     if (ret < 0)
         error = FFErrorText("Cannot keep the tags of the input stream", ret, {}, input.index);
     return ret >= 0;

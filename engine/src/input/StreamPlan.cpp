@@ -136,7 +136,8 @@ std::vector<TPlannedStream> PlanStreams(const AVFormatContext& source, const AVO
                 if (HoldsCoverArt(container) && ListsCodec(container, codec) != 0) {
                     keep = true;
                     planned.Use = TStreamUse::Copy;
-                } else if (HoldsAttachments(container) && CoverFileOf(codec).Name) {
+                } else if (HoldsAttachments(container) && CoverFileOf(codec).Name &&
+                           stream.attached_pic.size > 0) {
                     keep = true;
                     planned.Use = TStreamUse::Attach;
                 }

@@ -13,22 +13,20 @@ TCoverAttachment::TCoverAttachment(const AVStream& input, TStreamWriter writer)
 }
 
 bool TCoverAttachment::Setup(TOutputFile& file, std::string& error) {
+    // The plan attaches only pictures that are there and that Matroska names.
     const AVPacket& picture = input_.attached_pic;
     const TCoverFile cover = CoverFileOf(input_.codecpar->codec_id);
     AVStream* output = file.AddStream(error);
     if (!output)
         return false;
-    int ret = picture.size > 0 && cover.Name ? 0 : AVERROR_INVALIDDATA;
+    AVCodecParameters& par = *output->codecpar;
+    par.codec_type = AVMEDIA_TYPE_ATTACHMENT;
+    par.codec_id = input_.codecpar->codec_id;
+    par.extradata = static_cast<uint8_t*>(av_mallocz(picture.size + AV_INPUT_BUFFER_PADDING_SIZE));
+    int ret = par.extradata ? 0 : AVERROR(ENOMEM);
     if (ret >= 0) {
-        AVCodecParameters& par = *output->codecpar;
-        par.codec_type = AVMEDIA_TYPE_ATTACHMENT;
-        par.codec_id = input_.codecpar->codec_id;
-        par.extradata = static_cast<uint8_t*>(av_mallocz(picture.size + AV_INPUT_BUFFER_PADDING_SIZE));
-        ret = par.extradata ? 0 : AVERROR(ENOMEM);
-        if (ret >= 0) {
-            std::memcpy(par.extradata, picture.data, picture.size);
-            par.extradata_size = picture.size;
-        }
+        std::memcpy(par.extradata, picture.data, picture.size);
+        par.extradata_size = picture.size;
     }
     // The stream's tags, kept after this, bring the source's own name when it has one.
     if (ret >= 0)

@@ -126,6 +126,54 @@ TEST_F(JoinControl, AFileGoneBeforeTheJobFailsTheTaskNamingIt) {
     EXPECT_NE(run.Task.ErrorText.find(copy), std::string::npos) << run.Task.ErrorText;
 }
 
+TEST_F(JoinControl, AFileGoneWhileEarlierPartsAreJoinedFailsTheJoinAndKeepsWhatItWrote) {
+    const std::string copy = folder_ + "/gone later.mp4";
+    std::filesystem::copy_file(RedClip(), copy);
+    auto joiner = LongJoiner(3);
+    ASSERT_EQ(joiner->AddFile(copy, {}), 3);
+    ASSERT_EQ(joiner->AddFile(RedClip(), {}), 4);
+    TRecorder recorder;
+    const std::string out = folder_ + "/short_of_a_part.mp4";
+    auto encoder = Start(*joiner, recorder, out);
+    // Paused in the first part, the reading stays a few frames ahead: the copy is not open yet.
+    ASSERT_TRUE(recorder.WaitForProgress(1));
+    encoder->Pause();
+    std::filesystem::remove(copy);
+    encoder->Resume();
+    ASSERT_TRUE(recorder.WaitForEnd());
+    const auto ends = recorder.Terminations();
+    ASSERT_FALSE(ends.empty());
+    EXPECT_TRUE(ends[0].Failed);
+    EXPECT_FALSE(ends[0].Completed);
+    EXPECT_NE(ends[0].ErrorText.find(copy), std::string::npos) << ends[0].ErrorText;
+    EXPECT_NE(ends[0].ErrorText.find("left out"), std::string::npos) << ends[0].ErrorText;
+    // What was written stays: the three blue parts and the red one after the missing part.
+    ASSERT_TRUE(std::filesystem::exists(out));
+    EXPECT_NEAR(Seconds(Probe(out, "format")["duration"]), 8, 0.1);
+    const auto pictures = SmallPictures(out);
+    ASSERT_GE(pictures.size(), 190u);
+    EXPECT_TRUE(Near(pictures[150 + 5].At(10, 20), {255, 0, 0})); // between the bars of its 4:3 picture
+}
+
+TEST_F(JoinControl, DamagedPicturesAreCountedInTheTasksEndText) {
+    // A TS with bytes spoiled in the middle of its pictures (its packets' headers kept).
+    const std::string whole = MediaFixture("join_red.ts", "-i '" + RedClip() + "' -c copy");
+    std::string bytes = CommandOutput("cat '" + whole + "'");
+    for (size_t at = bytes.size() / 3; at < bytes.size() * 2 / 3; at += 188 * 7)
+        for (size_t i = 40; i < 60; ++i)
+            bytes[at + i] = static_cast<char>(bytes[at + i] ^ 0x5A);
+    const std::string damaged = folder_ + "/damaged.ts";
+    std::ofstream(damaged, std::ios::binary) << bytes;
+    auto joiner = ff::MakeJoiner();
+    ASSERT_EQ(joiner->AddFile(damaged, {}), 0);
+    ASSERT_EQ(joiner->AddFile(BlueClip(), {}), 1);
+    const auto run = RunJoin(*joiner, folder_ + "/damaged_join.mp4", " -c:v libx264 -r 25 -c:a aac");
+    ASSERT_EQ(run.Error, "");
+    EXPECT_TRUE(run.Task.Completed) << run.Task.ErrorText;
+    EXPECT_NE(run.Task.ErrorText.find("\"" + damaged + "\" had "), std::string::npos) << run.Task.ErrorText;
+    EXPECT_NE(run.Task.ErrorText.find(" damaged picture"), std::string::npos) << run.Task.ErrorText;
+}
+
 TEST_F(JoinControl, ACutOffFileIsJoinedAsFarAsItGoesAndTheTaskSaysSo) {
     // An MPEG-TS cut at 60 % of its bytes still names its whole length nowhere; the facts are
     // read from the whole file, which is cut off after it was added.

@@ -42,6 +42,9 @@ public:
     // What the source has to say about its reading, for the task's end: why it failed, naming
     // the file, or which parts it could not read. Empty when it read everything.
     virtual std::string Notes() const { return {}; }
+    // False once the source has left out a part of what it holds (a joined file that could not
+    // be read): a task that ends without it has failed, whatever it wrote.
+    virtual bool Whole() const { return true; }
     // The parts whose first packet was read so far, in order; none for a source of one piece.
     virtual std::vector<TSourcePart> PartsRead() const { return {}; }
     // A task reads the source from now on, here or in another process on its behalf.

@@ -72,6 +72,11 @@ CodecContextPtr OpenDecoder(const AVStream& stream, std::string& error) {
     return decoder;
 }
 
+std::string DamagedText(const std::string& fileName, int64_t count) {
+    return "The file \"" + fileName + "\" had " + std::to_string(count) +
+           (count == 1 ? " damaged picture" : " damaged pictures");
+}
+
 } // namespace
 
 TJoinSegment::TJoinSegment(const TJoinFile& file, const TJoinFacts& facts, const TJoinLayout& layout,
@@ -119,6 +124,7 @@ bool TJoinSegment::Run(std::string& note, std::string& error) {
         if (stop_->load())
             return false;
         note = openError + "; the file was left out";
+        leftOut_ = true;
         return true;
     }
     PacketPtr packet = MakePacket();
@@ -151,18 +157,27 @@ bool TJoinSegment::Run(std::string& note, std::string& error) {
     else if (facts_.Duration > 0 && readLength < facts_.Duration - kShortTolerance)
         note = "The file \"" + file_.FileName + "\" ends at " + Seconds(readLength) + " s of its " +
                Seconds(facts_.Duration) + " s";
+    if (damagedPictures_ > 0)
+        note += (note.empty() ? "" : "; ") + DamagedText(file_.FileName, damagedPictures_);
     return true;
 }
 
 int TJoinSegment::DecodePacket(int index, const AVPacket* packet, std::string& error) {
     AVCodecContext* decoder = index == videoIndex_ ? videoDecoder_.get() : audioDecoder_.get();
+    const bool pictures = index == videoIndex_;
     // A damaged packet is left out; the decoder picks up again at the next good one.
-    if (avcodec_send_packet(decoder, packet) < 0 && packet)
+    if (avcodec_send_packet(decoder, packet) < 0 && packet) {
+        damagedPictures_ += pictures;
         return 0;
+    }
     for (;;) {
         int ret = avcodec_receive_frame(decoder, decoded_.get());
-        if (ret < 0)
-            return 0; // EAGAIN, the end, or a picture that cannot be decoded
+        if (ret < 0) {
+            damagedPictures_ += pictures && ret != AVERROR(EAGAIN) && ret != AVERROR_EOF;
+            return 0;
+        }
+        damagedPictures_ +=
+            pictures && ((decoded_->flags & AV_FRAME_FLAG_CORRUPT) || decoded_->decode_error_flags);
         ret = index == videoIndex_ ? OnPicture(decoded_.get(), error) : OnSound(decoded_.get(), error);
         av_frame_unref(decoded_.get());
         if (ret < 0)

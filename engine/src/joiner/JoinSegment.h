@@ -43,6 +43,8 @@ public:
     // Decodes the whole file into the join. False when stopped or on a failure of our own (error);
     // true otherwise, with `note` telling when only a part of the file could be read.
     bool Run(std::string& note, std::string& error);
+    // True when the file could not be opened at all, so the join lacks it.
+    bool LeftOut() const { return leftOut_; }
 
 private:
     bool Open(std::string& error);
@@ -88,6 +90,8 @@ private:
     bool soundStarted_ = false;
     int64_t resampleIn_ = 0;  // samples pushed into the resampler (its own input rate)
     int64_t padPictures_ = 0; // PadColor pictures handed out in this segment
+    int64_t damagedPictures_ = 0;
+    bool leftOut_ = false;
 };
 
 } // namespace ff

@@ -76,6 +76,10 @@ public:
         if (claim_)
             claim_->StartReading();
     }
+    bool Whole() const override {
+        std::lock_guard lock(lock_);
+        return !leftOut_;
+    }
     std::vector<TSourcePart> PartsRead() const override {
         std::lock_guard lock(lock_);
         return partsRead_;
@@ -110,6 +114,7 @@ private:
     std::vector<TSourcePart> partsRead_; // a file counts once its first frame is handed out
     bool ended_ = false;                 // the thread handed out its last frame
     bool failed_ = false;                // the join cannot be read at all
+    bool leftOut_ = false;               // a file of the join could not be read at all
     std::string notes_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
@@ -267,6 +272,10 @@ void TJoinSource::Decode() {
                 return end(true);
             }
             break;
+        }
+        if (segment.LeftOut()) {
+            std::lock_guard lock(lock_);
+            leftOut_ = true;
         }
         if (!note.empty())
             Note(note);

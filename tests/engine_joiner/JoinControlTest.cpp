@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -76,7 +77,7 @@ TEST_F(JoinControl, AJobLocksTheJoinerAndClearFilesWaitsUntilItLetsGo) {
 }
 
 TEST_F(JoinControl, AStoppedJoinLeavesAPlayableFile) {
-    auto joiner = LongJoiner();
+    auto joiner = LongJoiner(20); // long enough to be stopped in the middle on a fast machine
     TRecorder recorder;
     const std::string out = folder_ + "/stopped.mp4";
     auto encoder = Start(*joiner, recorder, out);
@@ -85,7 +86,7 @@ TEST_F(JoinControl, AStoppedJoinLeavesAPlayableFile) {
     ASSERT_TRUE(recorder.WaitForEnd());
     const double length = Seconds(Probe(out, "format")["duration"]);
     EXPECT_GT(length, 0);
-    EXPECT_LT(length, 12);
+    EXPECT_LT(length, 40);
     EXPECT_EQ(CommandOutput("ffmpeg -v error -i '" + out + "' -f null - 2>&1"), "");
     // A chapter for each 2 s file it began to write, none for the files it never reached.
     const auto chapters =
@@ -149,10 +150,10 @@ TEST_F(JoinControl, AFileGoneWhileEarlierPartsAreJoinedFailsTheJoinAndKeepsWhatI
     EXPECT_NE(ends[0].ErrorText.find("left out"), std::string::npos) << ends[0].ErrorText;
     // What was written stays: the three blue parts and the red one after the missing part.
     ASSERT_TRUE(std::filesystem::exists(out));
-    EXPECT_NEAR(Seconds(Probe(out, "format")["duration"]), 8, 0.1);
+    EXPECT_NEAR(Seconds(Probe(out, "format")["duration"]), 3 * 2.04 + 2, 0.05);
     const auto pictures = SmallPictures(out);
     ASSERT_GE(pictures.size(), 190u);
-    EXPECT_TRUE(Near(pictures[150 + 5].At(10, 20), {255, 0, 0})); // between the bars of its 4:3 picture
+    EXPECT_TRUE(Near(pictures[153 + 5].At(10, 20), {255, 0, 0})); // between the bars of its 4:3 picture
 }
 
 TEST_F(JoinControl, DamagedPicturesAreCountedInTheTasksEndText) {
@@ -195,9 +196,12 @@ TEST_F(JoinControl, ACutOffFileIsJoinedAsFarAsItGoesAndTheTaskSaysSo) {
     ASSERT_GT(length, 2.5);
     // The MPEG-TS times start at 1.4 s: its first picture still opens the join.
     EXPECT_TRUE(Near(pictures[0].At(16, 12), {255, 255, 255}));
-    const int blueStart = static_cast<int>(std::lround((length - 2) * 25));
-    EXPECT_TRUE(Near(pictures[blueStart].At(2, 20), {0, 0, 255}));
-    EXPECT_FALSE(Near(pictures[blueStart - 1].At(2, 20), {0, 0, 255}));
+    const auto blue = std::find_if(pictures.begin(), pictures.end(), [](const TSmallPicture& p) {
+        return Near(p.At(2, 20), {0, 0, 255});
+    });
+    ASSERT_NE(blue, pictures.end());
+    EXPECT_TRUE(Near(blue->At(16, 12), {255, 255, 255}));
+    EXPECT_NEAR(double(blue - pictures.begin()), (length - 2.04) * 25, 1);
 }
 
 TEST(JoinInput, AJoinRebuiltFromItsRecordOffersEveryPictureAndSample) {

@@ -104,9 +104,12 @@ TEST_P(JoinMarks, AJoinEndedEarlyHasChaptersOnlyForWhatItWrote) {
     ASSERT_NEAR(length, 5, 0.1);
     const auto chapters = Chapters(out);
     ASSERT_EQ(chapters.size(), 3u);
+    // The blue file lasts 2.025 s by its own times (its pictures start 25 ms after its sound).
+    const double part = chapters[1].Start;
+    EXPECT_NEAR(part, 2.025, 0.04);
     for (size_t i = 0; i < chapters.size(); ++i) {
         EXPECT_EQ(chapters[i].Title, "join_blue");
-        EXPECT_NEAR(chapters[i].Start, 2.0 * static_cast<double>(i), 0.04) << i;
+        EXPECT_NEAR(chapters[i].Start, part * static_cast<double>(i), 0.002) << i;
     }
     EXPECT_NEAR(chapters.back().End, length, 0.05);
 }

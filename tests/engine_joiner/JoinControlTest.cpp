@@ -27,8 +27,8 @@ class JoinControl : public ::testing::Test {
 protected:
     void TearDown() override { std::filesystem::remove_all(folder_); }
 
-    // A joiner of `count` copies of a clip long enough to be stopped in the middle.
-    std::unique_ptr<ff::IFFJoiner> LongJoiner(int count = 6) {
+    // A joiner of `count` copies of a clip, long enough to be stopped in the middle on a fast machine.
+    std::unique_ptr<ff::IFFJoiner> LongJoiner(int count = 20) {
         auto joiner = ff::MakeJoiner();
         for (int i = 0; i < count; ++i)
             EXPECT_GE(joiner->AddFile(BlueClip(), {}), 0);
@@ -77,7 +77,7 @@ TEST_F(JoinControl, AJobLocksTheJoinerAndClearFilesWaitsUntilItLetsGo) {
 }
 
 TEST_F(JoinControl, AStoppedJoinLeavesAPlayableFile) {
-    auto joiner = LongJoiner(20); // long enough to be stopped in the middle on a fast machine
+    auto joiner = LongJoiner();
     TRecorder recorder;
     const std::string out = folder_ + "/stopped.mp4";
     auto encoder = Start(*joiner, recorder, out);
@@ -130,9 +130,9 @@ TEST_F(JoinControl, AFileGoneBeforeTheJobFailsTheTaskNamingIt) {
 TEST_F(JoinControl, AFileGoneWhileEarlierPartsAreJoinedFailsTheJoinAndKeepsWhatItWrote) {
     const std::string copy = folder_ + "/gone later.mp4";
     std::filesystem::copy_file(RedClip(), copy);
-    auto joiner = LongJoiner(3);
-    ASSERT_EQ(joiner->AddFile(copy, {}), 3);
-    ASSERT_EQ(joiner->AddFile(RedClip(), {}), 4);
+    auto joiner = LongJoiner(10);
+    ASSERT_EQ(joiner->AddFile(copy, {}), 10);
+    ASSERT_EQ(joiner->AddFile(RedClip(), {}), 11);
     TRecorder recorder;
     const std::string out = folder_ + "/short_of_a_part.mp4";
     auto encoder = Start(*joiner, recorder, out);
@@ -148,12 +148,14 @@ TEST_F(JoinControl, AFileGoneWhileEarlierPartsAreJoinedFailsTheJoinAndKeepsWhatI
     EXPECT_FALSE(ends[0].Completed);
     EXPECT_NE(ends[0].ErrorText.find(copy), std::string::npos) << ends[0].ErrorText;
     EXPECT_NE(ends[0].ErrorText.find("left out"), std::string::npos) << ends[0].ErrorText;
-    // What was written stays: the three blue parts and the red one after the missing part.
+    // What was written stays: the blue parts and the red one after the missing part.
     ASSERT_TRUE(std::filesystem::exists(out));
-    EXPECT_NEAR(Seconds(Probe(out, "format")["duration"]), 3 * 2.04 + 2, 0.05);
+    // Each blue part lasts 61 pictures of its 30 fps (its pictures start 25 ms after its sound).
+    const double blue = 10 * 61 / 30.0;
+    EXPECT_NEAR(Seconds(Probe(out, "format")["duration"]), blue + 2, 0.05);
     const auto pictures = SmallPictures(out);
-    ASSERT_GE(pictures.size(), 190u);
-    EXPECT_TRUE(Near(pictures[153 + 5].At(10, 20), {255, 0, 0})); // between the bars of its 4:3 picture
+    ASSERT_GE(pictures.size(), 550u);
+    EXPECT_TRUE(Near(pictures[std::lround(blue * 25) + 5].At(10, 20), kRed)); // between its 4:3 bars
 }
 
 TEST_F(JoinControl, DamagedPicturesAreCountedInTheTasksEndText) {

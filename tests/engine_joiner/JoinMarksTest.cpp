@@ -126,6 +126,7 @@ TEST(JoinCoverArt, ASongsCoverPictureIsNotItsVideo) {
     const auto run = RunJoin(*joiner, out, " -c:v libx264 -r 25 -s 320x240 -c:a aac");
     ASSERT_EQ(run.Error, "");
     ASSERT_TRUE(run.Task.Completed) << run.Task.ErrorText;
+    EXPECT_EQ(run.Task.ErrorText, ""); // the song is whole: nothing to say of where it ends
     const auto pictures = SmallPictures(out);
     ASSERT_GE(pictures.size(), 90u);
     // The song's two seconds are bars of the pad colour, not its cover; the clip follows.

@@ -39,6 +39,8 @@ struct TSmallPicture {
     }
 };
 std::vector<TSmallPicture> SmallPictures(const std::string& file);
+inline const TPixel kWhite{255, 255, 255}; // the flash
+inline const TPixel kRed{255, 0, 0};
 // The joined file's sound as mono 8 kHz samples.
 std::vector<int16_t> MonoSound(const std::string& file);
 // Times (s) where a beep begins.

@@ -15,8 +15,6 @@ using transcoder_test::Seconds;
 
 namespace {
 
-const TPixel kWhite{255, 255, 255};
-const TPixel kRed{255, 0, 0};
 const TPixel kBlue{0, 0, 255};
 const TPixel kGreen{0, 128, 0};
 const TPixel kYellow{255, 255, 0};

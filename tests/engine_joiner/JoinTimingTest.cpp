@@ -20,8 +20,6 @@ using transcoder_test::Seconds;
 
 namespace {
 
-const TPixel kWhite{255, 255, 255};
-const TPixel kRed{255, 0, 0};
 const TPixel kOrange{255, 165, 0};
 
 std::string Pictures(int seconds) {
@@ -116,49 +114,53 @@ protected:
     void TearDown() override { std::filesystem::remove_all(folder_); }
 };
 
+// Joins the shaped file before the red clip and reads back where each of its seconds went.
+void CheckShape(const TShape& shape, const std::string& folder) {
+    auto joiner = ff::MakeJoiner();
+    ASSERT_GE(joiner->AddFile(shape.File, {}), 0) << joiner->LastErrMsg();
+    ASSERT_GE(joiner->AddFile(RedClip(), {}), 0);
+    const std::string out = folder + "/joined.mp4";
+    std::filesystem::remove(out);
+    const auto run = RunJoin(*joiner, out, " -c:v libx264 -r 25 -s 160x120 -ar 8000 -c:a aac -ac 1");
+    ASSERT_EQ(run.Error, "");
+    ASSERT_TRUE(run.Task.Completed) << run.Task.ErrorText;
+    const double total = shape.Length + 2;
+    EXPECT_NEAR(Seconds(Probe(out, "format")["duration"]), total, 0.05);
+    EXPECT_NEAR(Seconds(Probe(out, "a")["duration"]), total, 0.05);
+
+    const auto beeps = BeepStarts(MonoSound(out));
+    for (int second = 0; second < static_cast<int>(shape.Length); ++second) {
+        const bool expected = std::count(shape.Beeps.begin(), shape.Beeps.end(), second) > 0;
+        const bool heard = std::any_of(beeps.begin(), beeps.end(), [&](double beep) {
+            return std::fabs(beep - second - shape.Lead) <= 0.005;
+        });
+        EXPECT_EQ(heard, expected) << "second " << second;
+    }
+    // The pictures: each flash in its place, the part's pictures (held ones too) in its colour,
+    // the red clip right after it.
+    const auto pictures = SmallPictures(out);
+    ASSERT_GE(pictures.size(), static_cast<size_t>(total * 25 - 1));
+    for (int second : shape.Flashes) {
+        const auto at = std::lround((second + shape.Lead) * 25);
+        EXPECT_TRUE(Near(pictures[at].At(16, 12), kWhite)) << "flash " << second;
+        EXPECT_FALSE(Near(pictures[at + 12].At(16, 12), kWhite)) << "flash " << second;
+    }
+    const int red = static_cast<int>(std::lround(shape.Length * 25));
+    EXPECT_TRUE(Near(pictures[red - 1].At(2, 2), kOrange)) << "the part's last picture";
+    EXPECT_TRUE(Near(pictures[red].At(16, 12), kWhite)) << "the red clip's first flash";
+    EXPECT_TRUE(Near(pictures[red].At(2, 2), kRed));
+    const double redBeep = shape.Length;
+    EXPECT_TRUE(std::any_of(beeps.begin(), beeps.end(), [&](double beep) {
+        return std::fabs(beep - redBeep) <= 0.005;
+    })) << "the red clip's first beep";
+}
+
 TEST_F(JoinTiming, EveryPartLastsAsItsOwnClocksSayWithGapsKeptAndBreaksBridged) {
     for (const TShape& shape : Shapes()) {
         SCOPED_TRACE(shape.Name);
-        auto joiner = ff::MakeJoiner();
-        ASSERT_GE(joiner->AddFile(shape.File, {}), 0) << joiner->LastErrMsg();
-        ASSERT_GE(joiner->AddFile(RedClip(), {}), 0);
-        const std::string out = folder_ + "/joined.mp4";
-        std::filesystem::remove(out);
-        const auto run = RunJoin(*joiner, out, " -c:v libx264 -r 25 -s 160x120 -ar 8000 -c:a aac -ac 1");
-        ASSERT_EQ(run.Error, "");
-        ASSERT_TRUE(run.Task.Completed) << run.Task.ErrorText;
-        const double total = shape.Length + 2;
-        EXPECT_NEAR(Seconds(Probe(out, "format")["duration"]), total, 0.05);
-        EXPECT_NEAR(Seconds(Probe(out, "a")["duration"]), total, 0.05);
-
-        const auto beeps = BeepStarts(MonoSound(out));
-        for (int second = 0; second < static_cast<int>(shape.Length); ++second) {
-            const bool expected = std::count(shape.Beeps.begin(), shape.Beeps.end(), second) > 0;
-            const bool heard = std::any_of(beeps.begin(), beeps.end(), [&](double beep) {
-                return std::fabs(beep - second - shape.Lead) <= 0.005;
-            });
-            EXPECT_EQ(heard, expected) << "second " << second;
-        }
-        // The pictures: each flash in its place, the part's pictures (held ones too) in its colour,
-        // the red clip right after it.
-        const auto pictures = SmallPictures(out);
-        ASSERT_GE(pictures.size(), static_cast<size_t>(total * 25 - 1));
-        for (int second : shape.Flashes) {
-            const auto at = std::lround((second + shape.Lead) * 25);
-            EXPECT_TRUE(Near(pictures[at].At(16, 12), kWhite)) << "flash " << second;
-            EXPECT_FALSE(Near(pictures[at + 12].At(16, 12), kWhite)) << "flash " << second;
-        }
-        const int red = static_cast<int>(std::lround(shape.Length * 25));
-        EXPECT_TRUE(Near(pictures[red - 1].At(2, 2), kOrange)) << "the part's last picture";
-        EXPECT_TRUE(Near(pictures[red].At(16, 12), kWhite)) << "the red clip's first flash";
-        EXPECT_TRUE(Near(pictures[red].At(2, 2), kRed));
-        const double redBeep = shape.Length;
-        EXPECT_TRUE(std::any_of(beeps.begin(), beeps.end(), [&](double beep) {
-            return std::fabs(beep - redBeep) <= 0.005;
-        })) << "the red clip's first beep";
+        CheckShape(shape, folder_);
     }
 }
-
 } // namespace
 
 namespace {
@@ -170,8 +172,9 @@ TEST_F(JoinTiming, PartsAfterPartsOffThePictureSlotsKeepTheirSoundWithTheirPictu
         MediaFixture("join_timing_ten_fps.mp4", "-f lavfi -i \"" + Picture("cyan", "160x120", 10, 2) + "\" " +
                                                     Sound(2) +
                                                     " -t 1.3 -c:v libx264 -pix_fmt yuv420p -c:a aac"),
-        MediaFixture("join_timing_short_sound.m4a", Sound(1) + " -t 0.77 -c:a aac"),
         RedClip(),
+        MediaFixture("join_timing_short_sound.m4a",
+                     "-f lavfi -i \"" + Beeps(48000, "mono", 1) + "\" -t 0.77 -c:a aac"),
         RedClip(),
     };
     auto joiner = ff::MakeJoiner();

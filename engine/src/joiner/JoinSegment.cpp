@@ -84,7 +84,7 @@ int64_t TJoinSegment::SegmentSample(int64_t micros) const {
 }
 
 int64_t TJoinSegment::SoundPlaced() const {
-    return av_rescale(soundPlaced_, AV_TIME_BASE, std::max(1, layout_.SampleRate));
+    return av_rescale(timing_.SoundSamples, AV_TIME_BASE, std::max(1, layout_.SampleRate));
 }
 
 bool TJoinSegment::Open(std::string& error) {
@@ -150,7 +150,7 @@ bool TJoinSegment::Run(std::string& note, std::string& error) {
     }
     if (stop_->load())
         return false;
-    const int64_t readLength = std::max(timing_.Pictures.Reach, SoundPlaced());
+    const int64_t readLength = std::max(timing_.PictureReach, SoundPlaced());
     if (!Finish(error))
         return false;
     const int readError = pictures_.ReadError() ? pictures_.ReadError() : sounds_.ReadError();
@@ -179,9 +179,9 @@ int TJoinSegment::PlacePicture(std::string& error) {
         duration = av_rescale_q(1, av_inv_q(rate), AV_TIME_BASE_Q);
     }
     const int64_t micros = pictures_.Micros(*decoded_);
-    int64_t offset = micros == AV_NOPTS_VALUE ? place.Reach : micros - timing_.Origin - place.Shift;
+    int64_t offset = micros == AV_NOPTS_VALUE ? timing_.PictureReach : micros - timing_.Origin - place.Shift;
     if (offset > timing_.Limit || offset <= timing_.LastPicture)
-        Bridge(place, offset, place.Reach);
+        Bridge(place, offset, timing_.PictureReach);
     decoded_->pts = offset;
     const int ret = FitPicture(decoded_.get(), error);
     av_frame_unref(decoded_.get());
@@ -227,7 +227,7 @@ bool TJoinSegment::PassPicture() {
     if (!held_)
         return false;
     timing_.LastPicture = place.Next;
-    place.Reach = std::max(place.Reach, place.Next + timing_.PictureDuration);
+    timing_.PictureReach = std::max(timing_.PictureReach, place.Next + timing_.PictureDuration);
     const int64_t pts = timeline_.SegmentStart + place.Next;
     if (pts <= timeline_.LastPicture)
         return true; // the instant of the part before's last picture
@@ -240,9 +240,8 @@ bool TJoinSegment::PassPicture() {
 bool TJoinSegment::HoldPicture(int64_t until) {
     if (!held_)
         return true;
-    TStreamPlace& place = timing_.Pictures;
-    for (int64_t slot = Slot(place.Reach, true), end = Slot(until, false); slot < end; ++slot) {
-        place.Reach = SlotTime(slot + 1);
+    for (int64_t slot = Slot(timing_.PictureReach, true), end = Slot(until, false); slot < end; ++slot) {
+        timing_.PictureReach = SlotTime(slot + 1);
         const int64_t pts = timeline_.SegmentStart + SlotTime(slot);
         if (pts <= timeline_.LastPicture)
             continue;
@@ -250,7 +249,7 @@ bool TJoinSegment::HoldPicture(int64_t until) {
         if (!out)
             return false;
         out->pts = pts;
-        out->pkt_duration = place.Reach - SlotTime(slot);
+        out->pkt_duration = timing_.PictureReach - SlotTime(slot);
         timeline_.LastPicture = pts;
         if (!sink_(std::move(out), true))
             return false;
@@ -307,7 +306,7 @@ bool TJoinSegment::PassSound(std::string& error) {
         const int64_t silence = av_rescale(hole, layout_.SampleRate, AV_TIME_BASE);
         if (!EmitSound(av_audio_fifo_size(fifo_.get()), false))
             return false;
-        soundPlaced_ += silence;
+        timing_.SoundSamples += silence;
         if (!EmitSound(silence, true))
             return false;
     }
@@ -325,10 +324,10 @@ bool TJoinSegment::PassSound(std::string& error) {
     resampleIn_ += frame->nb_samples;
     int ret = resample_.Push(frame);
     av_frame_unref(frame);
-    const int64_t before = soundPlaced_;
+    const int64_t before = timing_.SoundSamples;
     if (ret >= 0)
         ret = PullSound();
-    lastSoundFrame_ = soundPlaced_ - before;
+    lastSoundFrame_ = timing_.SoundSamples - before;
     if (ret != AVERROR(EAGAIN) && ret != AVERROR_EOF) {
         error = FFErrorText("Cannot resample the sound of", ret, file_.FileName);
         return false;
@@ -348,7 +347,7 @@ int TJoinSegment::PullSound() {
             return ret;
         av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(filtered_->extended_data),
                             filtered_->nb_samples);
-        soundPlaced_ += filtered_->nb_samples;
+        timing_.SoundSamples += filtered_->nb_samples;
         av_frame_unref(filtered_.get());
     }
 }
@@ -401,9 +400,9 @@ bool TJoinSegment::Finish(std::string& error) {
     const int64_t statedEnd = sounds_.Present() ? sounds_.StatedEnd() : AV_NOPTS_VALUE;
     if (statedEnd != AV_NOPTS_VALUE && timing_.Sound.Shift == 0)
         soundEnd = std::clamp(statedEnd - timing_.Origin, int64_t(0), soundEnd);
-    int64_t length = std::max(timing_.Pictures.Reach, soundEnd);
+    int64_t length = std::max(timing_.PictureReach, soundEnd);
     if (layout_.HasVideo) {
-        int64_t slots = Slot(timing_.Pictures.Reach, false);
+        int64_t slots = Slot(timing_.PictureReach, false);
         if (timing_.LastPicture != INT64_MIN)
             slots = std::max(slots, Slot(timing_.LastPicture, false) + 1);
         if (layout_.HasAudio)

@@ -38,22 +38,23 @@ struct TAudioFifoDeleter {
     void operator()(AVAudioFifo* fifo) const { av_audio_fifo_free(fifo); }
 };
 
-// Where one stream of a part stands; offsets are µs into the part.
+// Where one stream of a part stands.
 struct TStreamPlace {
     int64_t Shift = 0;    // µs taken off the file's times by the breaks bridged so far
-    int64_t Reach = 0;    // how far the stream covers the part (held pictures and silence included)
-    int64_t Next = 0;     // the offset of the frame waiting to be handed out
+    int64_t Next = 0;     // µs into the part of the frame waiting to be handed out
     bool Waiting = false; // a frame waits (the stream has not ended)
 };
 
-// The timing of one part, in one place.
+// The timing of one part, in one place; offsets are µs into the part.
 struct TPartTiming {
     int64_t Origin = 0;        // µs on the file's clock where the part starts
-    int64_t Limit = INT64_MAX; // µs into the part past which a time is a break (the file's length)
+    int64_t Limit = INT64_MAX; // offset past which a time is a break (the file's length)
     TStreamPlace Pictures;
     TStreamPlace Sound;
-    int64_t LastPicture = INT64_MIN; // offset of the last picture of the file handed out
+    int64_t PictureReach = 0;        // how far the pictures cover the part, held ones included
+    int64_t LastPicture = INT64_MIN; // offset of the file's last picture handed out
     int64_t PictureDuration = 0;     // µs, of the waiting picture
+    int64_t SoundSamples = 0;        // samples (join rate) put into the part: decoded and silence
 };
 
 class TJoinSegment {

@@ -104,6 +104,14 @@ std::vector<TShape> Shapes() {
          {0, 1, 2, 3, 4, 9, 10, 11},
          {0, 4, 5, 8, 9, 11}},
         // Its sound starts 30 ms before its pictures, and the encoder's delay puts the beeps there.
+        {"every other sound frame stamped 8 ms early",
+         MediaFixture("join_timing_jitter.mkv",
+                      Pictures(6) + " " +
+                          Sound(6, ",asetpts='PTS-if(mod(floor(N/1024)\\,2)\\,0.008/TB\\,0)'") +
+                          " -c:v libx264 -pix_fmt yuv420p -c:a pcm_s16le"),
+         6,
+         {0, 1, 2, 3, 4, 5},
+         {0, 2, 5}},
         {"a picture stamped 100 s late", PictureStampedFarAhead(), 3.04, {0, 1, 2}, {1, 2}, 0.03},
     };
 }

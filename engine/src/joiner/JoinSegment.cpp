@@ -16,10 +16,13 @@ namespace {
 
 constexpr int kSoundFrame = 1024;           // samples per handed-out sound frame
 constexpr int64_t kShortTolerance = 500000; // µs a file may fall short of its length unremarked
-// µs a sound frame may lie off where the samples before it lead and still follow them: stamps
-// rounded to a millisecond jitter by less; farther later is a hole, farther back a break. Below
-// the 5 ms that sound and pictures may drift apart.
-constexpr int64_t kSoundSlack = 4000;
+// µs a sound frame may come later than the samples before it lead and still follow them (stamps
+// rounded to a millisecond jitter by less); later is a hole. Below the 5 ms that sound and
+// pictures may drift apart.
+constexpr int64_t kHoleSlack = 4000;
+// µs a sound frame may come earlier than the samples before it lead and still follow them: stamps
+// that jitter both ways then drift no farther than they jitter. Farther back is a break.
+constexpr int64_t kOverlapSlack = AV_TIME_BASE;
 constexpr int64_t kLengthSlack = AV_TIME_BASE; // µs past the file's length where times are broken
 
 std::string Seconds(int64_t micros) {
@@ -206,7 +209,7 @@ void TJoinSegment::PlaceSound() {
     const int64_t placed = SoundPlaced();
     const int64_t micros = sounds_.Micros(*sound_);
     int64_t offset = micros == AV_NOPTS_VALUE ? placed : micros - timing_.Origin - place.Shift;
-    if (offset > timing_.Limit || offset < placed - kSoundSlack)
+    if (offset > timing_.Limit || offset < placed - kOverlapSlack)
         Bridge(place, offset, placed);
     place.Next = offset;
     place.Waiting = true;
@@ -301,7 +304,7 @@ int TJoinSegment::FitPicture(AVFrame* frame, std::string& error) {
 
 bool TJoinSegment::PassSound(std::string& error) {
     const int64_t hole = timing_.Sound.Next - SoundPlaced();
-    if (hole > kSoundSlack) {
+    if (hole > kHoleSlack) {
         // A hole in the sound stays a hole: silence after what came before it.
         const int64_t silence = av_rescale(hole, layout_.SampleRate, AV_TIME_BASE);
         if (!EmitSound(av_audio_fifo_size(fifo_.get()), false))

@@ -4,9 +4,11 @@
 // A stream that starts late or stops a while leaves a gap: silence, or the picture before it held
 // (before the first picture, the first picture). The part lasts as long as the longer of its two
 // streams, ended on a whole picture of the join; the shorter one is held or filled to that end. A
-// file without sound gives silence, one without pictures PadColor pictures. Times that run
-// backwards or past the file's length are a break: the stream goes on where it was, unfilled.
-// Pictures and sound are read by two readers of the file, so only a frame of each waits.
+// file without sound gives silence, one without pictures PadColor pictures. Times past the file's
+// length, or back before the last picture (sound: by more than a second), are a break: the stream
+// goes on where it was, unfilled. Sound is placed by counting its samples; a frame stamped more
+// than 4 ms later than they lead opens a hole. Pictures and sound are read by two readers of the
+// file, so however the file stores them only a frame of each waits.
 // Used by the join's reading thread only.
 #pragma once
 

@@ -256,7 +256,7 @@ void TJoinSource::Decode() {
     }
     TJoinTimeline timeline;
     for (size_t i = 0; i < record_.Files.size() && !Stopped(); ++i) {
-        // The file's part starts at its first picture, where the files before it really ended.
+        // The file's part starts where the files before it really ended.
         std::optional<TSourcePart> starts =
             TSourcePart{timeline.SegmentStart, std::filesystem::path(record_.Files[i].FileName).stem()};
         auto offer = [this, &starts](FramePtr frame, bool video) {

@@ -4,9 +4,11 @@
 # AAC 48 kHz stereo, MP3 44.1 kHz mono, AAC 44.1 kHz stereo) into one 1280x720 MP4, libx264
 # 1200k + mp3 128k. ffmpeg does it with scale+pad+concat filters. Prints the median wall time and
 # peak memory (RSS) of both and their ratios (ours / ffmpeg). Goal: time ratio <= 1.0, memory
-# ratio <= 1.2. Then a long join (8 files of 2 minutes at 30000/1001 fps, small pictures, a flash
+# ratio <= 0.8. Then a long join (8 files of 2 minutes at 30000/1001 fps, small pictures, a flash
 # and a beep at each whole second) written by us alone, and how far the last boundary's flash and
-# beep lie apart (goal: within one frame).
+# beep lie apart (goal: within one frame). Then memory alone: 100 files of 2 s joined by us and by
+# the command (goal: ours no higher than for 10 of them), and one file of 1 s of pictures with
+# 25 minutes of sound (goal: under 150 MB, however the file stores its sound).
 # Usage: bench/join.sh [runs]   (ORVIA_TRANSCODE=path/to/orvia-transcode to skip the build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -49,7 +51,7 @@ echo "median of $RUNS runs each"
 awk -v ot="$ot" -v ft="$ft" -v om="$om" -v fm="$fm" -v oc="$oc" -v fc="$fc" 'BEGIN {
   tr = ot / ft; mr = om / fm; cr = oc / fc
   printf "join 3 x 10 s into 1280x720        ours %6.3fs %7.1f MB | ffmpeg %6.3fs %7.1f MB | time ratio %.3f %s | memory ratio %.3f %s | cpu ratio %.3f\n",
-    ot, om / 1024, ft, fm / 1024, tr, (tr <= 1.0 ? "ok" : "MISS"), mr, (mr <= 1.2 ? "ok" : "MISS"), cr }'
+    ot, om / 1024, ft, fm / 1024, tr, (tr <= 1.0 ? "ok" : "MISS"), mr, (mr <= 0.8 ? "ok" : "MISS"), cr }'
 
 # The long join: sync at the last boundary.
 LONG=()
@@ -75,3 +77,31 @@ awk -v s="$START" -v e="$END" -v f="$FLASH" -v b="$BEEP" -v l="$LAST" -v m="$(ca
   d = f - b; if (d < 0) d = -d
   printf "long join 8 x 120 s at 30000/1001: %.1f s, %.1f MB at most; last boundary at %.3f s: flash at +%.3f, beep at +%.3f, apart %.3f s %s\n",
     e - s, m / 1024, l, f, b, d, (d <= 1001 / 30000 ? "ok" : "MISS") }'
+
+# Memory that stays flat: 10 and 100 files of 2 s.
+ff -f lavfi -i "testsrc2=size=160x120:rate=25:duration=2" -f lavfi -i sine=r=44100:duration=2 \
+  -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -shortest "$WORK/short.mp4"
+MANY=()
+for ((i = 0; i < 100; i++)); do MANY+=("$WORK/short.mp4"); done
+SMALL_OPTS=" -c:v libx264 -r 25 -c:a aac"
+ten=$(measure "$WORK/ten.mp4" "$TOOL" --join "$WORK/ten.mp4" "$SMALL_OPTS" "${MANY[@]:0:10}")
+hundred=$(measure "$WORK/hundred.mp4" "$TOOL" --join "$WORK/hundred.mp4" "$SMALL_OPTS" "${MANY[@]}")
+LIST="$WORK/many.txt"
+printf "file '%s'\n" "${MANY[@]}" >"$LIST"
+# shellcheck disable=SC2086
+command=$(measure "$WORK/command.mp4" ffmpeg -nostdin -v error -y -f concat -safe 0 -i "$LIST" $SMALL_OPTS "$WORK/command.mp4")
+length=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$WORK/hundred.mp4")
+awk -v t="$ten" -v h="$hundred" -v c="$command" -v l="$length" 'BEGIN {
+  split(t, a, " "); split(h, b, " "); split(c, f, " ")
+  printf "join 100 x 2 s: %.3f s long, %.1f MB (10 files %.1f MB) %s | ffmpeg concat %.1f MB | time ratio %.3f\n",
+    l, b[2] / 1024, a[2] / 1024, (b[2] <= a[2] * 1.1 ? "flat" : "MISS"), f[2] / 1024, b[1] / f[1] }'
+
+# One second of pictures and 25 minutes of sound, stored as the command stores them.
+ff -f lavfi -i "testsrc2=size=320x240:rate=25:duration=1" -f lavfi -i sine=r=48000:duration=1500 -ac 2 \
+  -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac "$WORK/long_sound.mp4"
+sound=$(measure "$WORK/sound_join.mp4" "$TOOL" --join "$WORK/sound_join.mp4" " -c:v libx264 -r 25 -c:a aac" \
+  "$WORK/long_sound.mp4" "$WORK/short.mp4")
+length=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$WORK/sound_join.mp4")
+awk -v s="$sound" -v l="$length" 'BEGIN { split(s, a, " ")
+  printf "join 1 s of pictures + 25 min of sound, then 2 s: %.3f s long, %.1f s, %.1f MB at most %s\n",
+    l, a[1], a[2] / 1024, (a[2] / 1024 < 150 ? "ok" : "MISS") }'

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -127,6 +128,56 @@ TEST_F(JoinControl, AFileGoneBeforeTheJobFailsTheTaskNamingIt) {
     EXPECT_NE(run.Task.ErrorText.find(copy), std::string::npos) << run.Task.ErrorText;
 }
 
+TEST_F(JoinControl, AFileGoneWhileEarlierPartsAreJoinedFailsTheJoinAndKeepsWhatItWrote) {
+    const std::string copy = folder_ + "/gone later.mp4";
+    std::filesystem::copy_file(RedClip(), copy);
+    auto joiner = LongJoiner(10);
+    ASSERT_EQ(joiner->AddFile(copy, {}), 10);
+    ASSERT_EQ(joiner->AddFile(RedClip(), {}), 11);
+    TRecorder recorder;
+    const std::string out = folder_ + "/short_of_a_part.mp4";
+    auto encoder = Start(*joiner, recorder, out);
+    // Paused in the first part, the reading stays a few frames ahead: the copy is not open yet.
+    ASSERT_TRUE(recorder.WaitForProgress(1));
+    encoder->Pause();
+    std::filesystem::remove(copy);
+    encoder->Resume();
+    ASSERT_TRUE(recorder.WaitForEnd());
+    const auto ends = recorder.Terminations();
+    ASSERT_FALSE(ends.empty());
+    EXPECT_TRUE(ends[0].Failed);
+    EXPECT_FALSE(ends[0].Completed);
+    EXPECT_NE(ends[0].ErrorText.find(copy), std::string::npos) << ends[0].ErrorText;
+    EXPECT_NE(ends[0].ErrorText.find("left out"), std::string::npos) << ends[0].ErrorText;
+    // What was written stays: the blue parts and the red one after the missing part.
+    ASSERT_TRUE(std::filesystem::exists(out));
+    // Each blue part lasts 61 pictures of its 30 fps (its pictures start 25 ms after its sound).
+    const double blue = 10 * 61 / 30.0;
+    EXPECT_NEAR(Seconds(Probe(out, "format")["duration"]), blue + 2, 0.05);
+    const auto pictures = SmallPictures(out);
+    ASSERT_GE(pictures.size(), 550u);
+    EXPECT_TRUE(Near(pictures[std::lround(blue * 25) + 5].At(10, 20), kRed)); // between its 4:3 bars
+}
+
+TEST_F(JoinControl, DamagedPicturesAreCountedInTheTasksEndText) {
+    // A TS with bytes spoiled in the middle of its pictures (its packets' headers kept).
+    const std::string whole = MediaFixture("join_red.ts", "-i '" + RedClip() + "' -c copy");
+    std::string bytes = CommandOutput("cat '" + whole + "'");
+    for (size_t at = bytes.size() / 3; at < bytes.size() * 2 / 3; at += 188 * 7)
+        for (size_t i = 40; i < 60; ++i)
+            bytes[at + i] = static_cast<char>(bytes[at + i] ^ 0x5A);
+    const std::string damaged = folder_ + "/damaged.ts";
+    std::ofstream(damaged, std::ios::binary) << bytes;
+    auto joiner = ff::MakeJoiner();
+    ASSERT_EQ(joiner->AddFile(damaged, {}), 0);
+    ASSERT_EQ(joiner->AddFile(BlueClip(), {}), 1);
+    const auto run = RunJoin(*joiner, folder_ + "/damaged_join.mp4", " -c:v libx264 -r 25 -c:a aac");
+    ASSERT_EQ(run.Error, "");
+    EXPECT_TRUE(run.Task.Completed) << run.Task.ErrorText;
+    EXPECT_NE(run.Task.ErrorText.find("\"" + damaged + "\" had "), std::string::npos) << run.Task.ErrorText;
+    EXPECT_NE(run.Task.ErrorText.find(" damaged picture"), std::string::npos) << run.Task.ErrorText;
+}
+
 TEST_F(JoinControl, ACutOffFileIsJoinedAsFarAsItGoesAndTheTaskSaysSo) {
     // An MPEG-TS cut at 60 % of its bytes still names its whole length nowhere; the facts are
     // read from the whole file, which is cut off after it was added.
@@ -148,9 +199,12 @@ TEST_F(JoinControl, ACutOffFileIsJoinedAsFarAsItGoesAndTheTaskSaysSo) {
     ASSERT_GT(length, 2.5);
     // The MPEG-TS times start at 1.4 s: its first picture still opens the join.
     EXPECT_TRUE(Near(pictures[0].At(16, 12), {255, 255, 255}));
-    const int blueStart = static_cast<int>(std::lround((length - 2) * 25));
-    EXPECT_TRUE(Near(pictures[blueStart].At(2, 20), {0, 0, 255}));
-    EXPECT_FALSE(Near(pictures[blueStart - 1].At(2, 20), {0, 0, 255}));
+    const auto blue = std::find_if(pictures.begin(), pictures.end(), [](const TSmallPicture& p) {
+        return Near(p.At(2, 20), {0, 0, 255});
+    });
+    ASSERT_NE(blue, pictures.end());
+    EXPECT_TRUE(Near(blue->At(16, 12), {255, 255, 255}));
+    EXPECT_NEAR(double(blue - pictures.begin()), (length - 2.04) * 25, 1);
 }
 
 TEST(JoinInput, AJoinRebuiltFromItsRecordOffersEveryPictureAndSample) {

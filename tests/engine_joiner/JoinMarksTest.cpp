@@ -119,9 +119,12 @@ TEST_P(JoinMarks, AJoinEndedEarlyHasChaptersOnlyForWhatItWrote) {
     ASSERT_NEAR(length, 5, 0.1);
     const auto chapters = Chapters(out);
     ASSERT_EQ(chapters.size(), 3u);
+    // The blue file lasts 2.025 s by its own times (its pictures start 25 ms after its sound).
+    const double part = chapters[1].Start;
+    EXPECT_NEAR(part, 2.025, 0.04);
     for (size_t i = 0; i < chapters.size(); ++i) {
         EXPECT_EQ(chapters[i].Title, "join_blue");
-        EXPECT_NEAR(chapters[i].Start, 2.0 * static_cast<double>(i), 0.04) << i;
+        EXPECT_NEAR(chapters[i].Start, part * static_cast<double>(i), 0.002) << i;
     }
     EXPECT_NEAR(chapters.back().End, length, 0.05);
 }
@@ -158,6 +161,9 @@ TEST(JoinCoverArt, ASongsCoverPictureIsNotItsVideo) {
     const auto run = RunJoin(*joiner, out, " -c:v libx264 -r 25 -s 320x240 -c:a aac");
     ASSERT_EQ(run.Error, "");
     ASSERT_TRUE(run.Task.Completed) << run.Task.ErrorText;
+    // The song is whole, so nothing is said of where it ends; only its cover is named as left out.
+    EXPECT_EQ(run.Task.ErrorText, "Left out, as a join carries one picture and one sound stream of each "
+                                  "file: join_song_cover.mp3: cover art (mjpeg)");
     const auto pictures = SmallPictures(out);
     ASSERT_GE(pictures.size(), 90u);
     // The song's two seconds are bars of the pad colour, not its cover; the clip follows.

@@ -9,7 +9,12 @@
 namespace join_test {
 namespace {
 
-// The flash and the beep of each second.
+std::string Raw(const std::string& command) {
+    return CommandOutput(command + " 2>/dev/null");
+}
+
+} // namespace
+
 std::string Picture(const std::string& colour, const std::string& size, int rate, int seconds) {
     return "color=c=" + colour + ":size=" + size + ":rate=" + std::to_string(rate) +
            ":duration=" + std::to_string(seconds) +
@@ -21,12 +26,6 @@ std::string Beeps(int rate, const std::string& layout, int seconds) {
     return "aevalsrc='if(lt(mod(t\\,1)\\,0.05)\\,0.8*sin(2*PI*1000*t)\\,0)':s=" + std::to_string(rate) +
            ":c=" + layout + ":d=" + std::to_string(seconds);
 }
-
-std::string Raw(const std::string& command) {
-    return CommandOutput(command + " 2>/dev/null");
-}
-
-} // namespace
 
 std::string RedClip() {
     return MediaFixture("join_red.mp4", "-f lavfi -i \"" + Picture("red", "320x240", 25, 2) +

@@ -12,6 +12,11 @@
 
 namespace join_test {
 
+// lavfi sources: a flat colour with the white flash on the first picture of each second, and the
+// 50 ms beep at the start of each second.
+std::string Picture(const std::string& colour, const std::string& size, int rate, int seconds);
+std::string Beeps(int rate, const std::string& layout, int seconds);
+
 // 320x240 red, 25 fps, 2 s, AAC 48 kHz stereo (MP4).
 std::string RedClip();
 // 640x360 blue, 30 fps, 2 s, MP3 44.1 kHz mono (MKV).
@@ -34,6 +39,8 @@ struct TSmallPicture {
     }
 };
 std::vector<TSmallPicture> SmallPictures(const std::string& file);
+inline const TPixel kWhite{255, 255, 255}; // the flash
+inline const TPixel kRed{255, 0, 0};
 // The joined file's sound as mono 8 kHz samples.
 std::vector<int16_t> MonoSound(const std::string& file);
 // Times (s) where a beep begins.

@@ -15,8 +15,6 @@ using transcoder_test::Seconds;
 
 namespace {
 
-const TPixel kWhite{255, 255, 255};
-const TPixel kRed{255, 0, 0};
 const TPixel kBlue{0, 0, 255};
 const TPixel kGreen{0, 128, 0};
 const TPixel kYellow{255, 255, 0};
@@ -40,7 +38,8 @@ protected:
 TEST_F(JoinOutput, FilesOfEveryShapeJoinInOrderInSyncOnBarsOfThePadColour) {
     const std::vector<TPart> parts = {
         {RedClip(), 2, kRed, true, true},
-        {BlueClip(), 2, kBlue, true, true},
+        // Its pictures start 25 ms after its sound and end there too: 51 pictures of the join.
+        {BlueClip(), 2.04, kBlue, true, true},
         {SilentGreenClip(), 2, kGreen, true, false},
         {PortraitClip(), 2, kYellow, true, true},
         {SoundOnlyClip(), 1, kViolet, false, true},
@@ -59,7 +58,7 @@ TEST_F(JoinOutput, FilesOfEveryShapeJoinInOrderInSyncOnBarsOfThePadColour) {
     EXPECT_EQ(run.Task.ErrorText, "");
 
     // Total and stream lengths.
-    const double total = 9;
+    const double total = 9.04;
     EXPECT_NEAR(Seconds(Probe(out, "format")["duration"]), total, kFrame);
     const double video = Seconds(Probe(out, "v")["duration"]);
     const double sound = Seconds(Probe(out, "a")["duration"]);
@@ -84,9 +83,11 @@ TEST_F(JoinOutput, FilesOfEveryShapeJoinInOrderInSyncOnBarsOfThePadColour) {
         const int cornerX = p == 3 ? 11 : 2; // the portrait's picture lies between bars
         EXPECT_TRUE(Near(pictures[first + 1].At(cornerX, 20), part.Colour));
         // Each second's flash and beep lie within a frame of each other.
-        for (int second = 0; second < part.Length; ++second) {
+        for (int second = 0; second < static_cast<int>(part.Length); ++second) {
             const double at = start + second;
-            if (part.Pictures) {
+            // The blue's later flashes, 25 ms off the join's slots, may fall between two of its
+            // 25 fps pictures and be left out by the change of rate.
+            if (part.Pictures && (p != 1 || second == 0)) {
                 EXPECT_TRUE(Near(pictures[std::lround(at * 25)].At(16, 12), kWhite)) << "second " << at;
             }
             const bool heard = std::any_of(beeps.begin(), beeps.end(),
@@ -96,7 +97,7 @@ TEST_F(JoinOutput, FilesOfEveryShapeJoinInOrderInSyncOnBarsOfThePadColour) {
         start += part.Length;
     }
     // The portrait stands upright (its white bar on top) between violet bars.
-    const auto& portrait = pictures[std::lround(6.5 * 25)];
+    const auto& portrait = pictures[std::lround(6.54 * 25)];
     EXPECT_TRUE(Near(portrait.At(2, 12), kViolet));
     EXPECT_TRUE(Near(portrait.At(29, 12), kViolet));
     EXPECT_TRUE(Near(portrait.At(16, 1), kWhite));

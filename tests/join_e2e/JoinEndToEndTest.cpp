@@ -285,6 +285,33 @@ TEST_F(JoinRunEndToEnd, AListedFileDeletedBeforeJoinIsNamedAndNothingStarts) {
     EXPECT_FALSE(QFileInfo::exists(out + "/never.mp4"));
 }
 
+TEST_F(JoinRunEndToEnd, AListedFileGoneWhileTheJoinRunsCountsAsAnErrorAndTheJoinIsKept) {
+    const QString copy = out + "/gone later.mp4";
+    ASSERT_TRUE(QFile::copy(files[0], copy));
+    files = {files[1], files[1], copy}; // 14 s of parts before the copy
+    QTest::mouseClick(window->BtnOpen, Qt::LeftButton);
+    ASSERT_EQ(window->Items.size(), 7);
+    Join("short");
+    ASSERT_TRUE(shown.isEmpty()) << shown.join("; ").toStdString();
+    // Paused at the first figures, the reading is only frames ahead: the copy is not open yet.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !window->LabelSpeed->text().isEmpty(); }, kDeadline));
+    QTest::mouseClick(window->BtnTaskPause, Qt::LeftButton);
+    ASSERT_EQ(window->BtnTaskPause->text(), "Resume");
+    ASSERT_TRUE(QFile::remove(copy));
+    QTest::mouseClick(window->BtnTaskPause, Qt::LeftButton);
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(window->LabelOutPut->text(), "Task has been completed (1 Error)");
+    EXPECT_TRUE(shown.isEmpty()) << shown.join("; ").toStdString();
+    QTest::mouseClick(window->BtnTaskCancel, Qt::LeftButton);
+    EXPECT_TRUE(window->PanelProcess->isHidden());
+    // The file holds every part but the missing one.
+    const QString joined = out + "/short.mp4";
+    ASSERT_TRUE(QFileInfo::exists(joined));
+    const double length = std::stod(CommandOutput(
+        "ffprobe -v error -show_entries format=duration -of csv=p=0 '" + joined.toStdString() + "'"));
+    EXPECT_NEAR(length, 14, 0.2);
+}
+
 namespace {
 
 // Two films with two sound languages, subtitles and chapters each.

@@ -45,6 +45,9 @@ public:
     // What the source itself does not hand on of what it reads (a join: all but one picture and
     // one sound stream of each file), as one line for the task's end. Empty when it hands on all.
     virtual std::string LeftOut() const { return {}; }
+    // False once the source has left out a part of what it holds (a joined file that could not
+    // be read): a task that ends without it has failed, whatever it wrote.
+    virtual bool Whole() const { return true; }
     // The parts whose first packet was read so far, in order; none for a source of one piece.
     virtual std::vector<TSourcePart> PartsRead() const { return {}; }
     // A task reads the source from now on, here or in another process on its behalf.

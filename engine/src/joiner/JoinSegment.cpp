@@ -1,9 +1,7 @@
 #include "JoinSegment.h"
 
 #include "FFError.h"
-#include "PictureLimits.h"
 #include "PictureTurn.h"
-#include "StreamPlan.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -17,8 +15,15 @@ namespace ff {
 namespace {
 
 constexpr int kSoundFrame = 1024;           // samples per handed-out sound frame
-constexpr size_t kMaxEarlySound = 512;      // sound frames kept while waiting for the first picture
 constexpr int64_t kShortTolerance = 500000; // µs a file may fall short of its length unremarked
+// µs a sound frame may come later than the samples before it lead and still follow them (stamps
+// rounded to a millisecond jitter by less); later is a hole. Below the 5 ms that sound and
+// pictures may drift apart.
+constexpr int64_t kHoleSlack = 4000;
+// µs a sound frame may come earlier than the samples before it lead and still follow them: stamps
+// that jitter both ways then drift no farther than they jitter. Farther back is a break.
+constexpr int64_t kOverlapSlack = AV_TIME_BASE;
+constexpr int64_t kLengthSlack = AV_TIME_BASE; // µs past the file's length where times are broken
 
 std::string Seconds(int64_t micros) {
     char text[32];
@@ -48,28 +53,9 @@ void FitSize(int shownWidth, int shownHeight, int frameWidth, int frameHeight, i
     height = std::clamp(height & ~1, 2, frameHeight);
 }
 
-CodecContextPtr OpenDecoder(const AVStream& stream, std::string& error) {
-    const AVCodec* codec = avcodec_find_decoder(stream.codecpar->codec_id);
-    if (!codec) {
-        error = std::string("No decoder is available for the ") +
-                avcodec_get_name(stream.codecpar->codec_id) + " stream";
-        return nullptr;
-    }
-    CodecContextPtr decoder = MakeCodecContext(codec);
-    int ret = decoder ? avcodec_parameters_to_context(decoder.get(), stream.codecpar) : AVERROR(ENOMEM);
-    if (ret >= 0) {
-        decoder->pkt_timebase = stream.time_base;
-        LimitPictureSize(*decoder);
-        AVDictionary* options = nullptr;
-        av_dict_set(&options, "threads", "auto", 0);
-        ret = avcodec_open2(decoder.get(), codec, &options);
-        av_dict_free(&options);
-    }
-    if (ret < 0) {
-        error = FFErrorText("Cannot open the decoder", ret, {}, stream.index);
-        return nullptr;
-    }
-    return decoder;
+std::string DamagedText(const std::string& fileName, int64_t count) {
+    return "The file \"" + fileName + "\" had " + std::to_string(count) +
+           (count == 1 ? " damaged picture" : " damaged pictures");
 }
 
 } // namespace
@@ -80,33 +66,42 @@ TJoinSegment::TJoinSegment(const TJoinFile& file, const TJoinFacts& facts, const
     : file_(file), facts_(facts), layout_(layout), padPicture_(padPicture), timeline_(timeline),
       sink_(std::move(sink)), stop_(stop) {}
 
-int64_t TJoinSegment::ToMicros(int64_t ts, int stream) const {
-    return av_rescale_q(ts, source_->Format().streams[stream]->time_base, AV_TIME_BASE_Q);
+AVRational TJoinSegment::FrameTime() const {
+    return av_inv_q(layout_.FrameRate.num > 0 ? layout_.FrameRate : AVRational{25, 1});
+}
+
+int64_t TJoinSegment::Slot(int64_t micros, bool up) const {
+    const auto rounding = up ? AV_ROUND_UP : AV_ROUND_NEAR_INF;
+    return av_rescale_q_rnd(timeline_.SegmentStart + micros, AV_TIME_BASE_Q, FrameTime(), rounding) -
+           av_rescale_q_rnd(timeline_.SegmentStart, AV_TIME_BASE_Q, FrameTime(), AV_ROUND_NEAR_INF);
+}
+
+int64_t TJoinSegment::SlotTime(int64_t slot) const {
+    const int64_t first =
+        av_rescale_q_rnd(timeline_.SegmentStart, AV_TIME_BASE_Q, FrameTime(), AV_ROUND_NEAR_INF);
+    return av_rescale_q(first + slot, FrameTime(), AV_TIME_BASE_Q) - timeline_.SegmentStart;
 }
 
 int64_t TJoinSegment::SegmentSample(int64_t micros) const {
     return av_rescale(timeline_.SegmentStart + micros, layout_.SampleRate, AV_TIME_BASE);
 }
 
+int64_t TJoinSegment::SoundPlaced() const {
+    return av_rescale(timing_.SoundSamples, AV_TIME_BASE, std::max(1, layout_.SampleRate));
+}
+
 bool TJoinSegment::Open(std::string& error) {
-    source_ = OpenPacketSource(file_.FileName, file_.ForcedFormat, stop_, error);
-    if (!source_)
+    if (layout_.HasVideo && !pictures_.Open(file_, AVMEDIA_TYPE_VIDEO, stop_, error))
         return false;
-    const AVFormatContext* format = &source_->Format();
-    if (layout_.HasVideo) {
-        videoIndex_ = MainStream(*format, AVMEDIA_TYPE_VIDEO);
-        if (videoIndex_ >= 0 && !(videoDecoder_ = OpenDecoder(*format->streams[videoIndex_], error)))
-            return false;
-    }
     if (layout_.HasAudio) {
-        audioIndex_ = MainStream(*format, AVMEDIA_TYPE_AUDIO);
-        if (audioIndex_ >= 0 && !(audioDecoder_ = OpenDecoder(*format->streams[audioIndex_], error)))
+        if (!sounds_.Open(file_, AVMEDIA_TYPE_AUDIO, stop_, error))
             return false;
         fifo_.reset(av_audio_fifo_alloc(layout_.SampleFormat, layout_.Channels, kSoundFrame));
     }
     decoded_ = MakeFrame();
+    sound_ = MakeFrame();
     filtered_ = MakeFrame();
-    if ((layout_.HasAudio && !fifo_) || !decoded_ || !filtered_) {
+    if ((layout_.HasAudio && !fifo_) || !decoded_ || !sound_ || !filtered_) {
         error = FFErrorText("Cannot decode", AVERROR(ENOMEM), file_.FileName);
         return false;
     }
@@ -119,94 +114,155 @@ bool TJoinSegment::Run(std::string& note, std::string& error) {
         if (stop_->load())
             return false;
         note = openError + "; the file was left out";
+        leftOut_ = true;
         return true;
     }
-    PacketPtr packet = MakePacket();
-    int readError = 0;
-    while (!stop_->load()) {
-        const int ret = source_->ReadPacket(packet.get());
-        if (ret < 0) {
-            if (ret != AVERROR_EOF)
-                readError = ret;
-            break;
-        }
-        PacketUnref release(packet.get());
-        if (packet->stream_index != videoIndex_ && packet->stream_index != audioIndex_)
-            continue;
-        if (DecodePacket(packet->stream_index, packet.get(), error) < 0)
+    // The part starts at the earlier of its first picture and its first sound.
+    const bool firstPicture = pictures_.Present() && pictures_.Next(decoded_.get());
+    const bool firstSound = sounds_.Present() && sounds_.Next(sound_.get());
+    const int64_t pictureStart = firstPicture ? pictures_.Micros(*decoded_) : AV_NOPTS_VALUE;
+    const int64_t soundStart = firstSound ? sounds_.Micros(*sound_) : AV_NOPTS_VALUE;
+    timing_.Origin = pictureStart == AV_NOPTS_VALUE ? (soundStart == AV_NOPTS_VALUE ? 0 : soundStart)
+                     : soundStart == AV_NOPTS_VALUE ? pictureStart
+                                                    : std::min(pictureStart, soundStart);
+    if (facts_.Duration > 0)
+        timing_.Limit = facts_.Duration + kLengthSlack;
+    if (firstPicture && (PlacePicture(error) < 0 || (!timing_.Pictures.Waiting && !FetchPicture(error))))
+        return false;
+    if (firstSound)
+        PlaceSound();
+    // Before its first picture, and in a part without any, a picture is held all the same.
+    if (timing_.Pictures.Waiting)
+        held_.reset(av_frame_clone(picture_.get()));
+    else if (layout_.HasVideo)
+        held_.reset(av_frame_clone(&padPicture_));
+    if (layout_.HasVideo && !held_) {
+        error = FFErrorText("Cannot hold a picture of", AVERROR(ENOMEM), file_.FileName);
+        return false;
+    }
+
+    while (timing_.Pictures.Waiting || timing_.Sound.Waiting) {
+        if (stop_->load())
             return false;
+        const bool picture = timing_.Pictures.Waiting &&
+                             (!timing_.Sound.Waiting || timing_.Pictures.Next <= timing_.Sound.Next);
+        if (picture ? !PassPicture() || !FetchPicture(error) : !PassSound(error))
+            return false;
+        if (!picture)
+            FetchSound();
     }
     if (stop_->load())
         return false;
-    for (int index : {videoIndex_, audioIndex_})
-        if (index >= 0 && DecodePacket(index, nullptr, error) < 0)
-            return false;
-    const int64_t soundLength = av_rescale(soundIn_, AV_TIME_BASE, std::max(1, layout_.SampleRate));
-    const int64_t readLength = std::max(pictureReach_, soundLength);
+    const int64_t readLength = std::max(timing_.PictureReach, SoundPlaced());
     if (!Finish(error))
         return false;
+    const int readError = pictures_.ReadError() ? pictures_.ReadError() : sounds_.ReadError();
     if (readError)
         note = FFErrorText("The file could be read only up to " + Seconds(readLength) + " s", readError,
                            file_.FileName);
     else if (facts_.Duration > 0 && readLength < facts_.Duration - kShortTolerance)
         note = "The file \"" + file_.FileName + "\" ends at " + Seconds(readLength) + " s of its " +
                Seconds(facts_.Duration) + " s";
+    if (pictures_.Damaged() > 0)
+        note += (note.empty() ? "" : "; ") + DamagedText(file_.FileName, pictures_.Damaged());
     return true;
 }
 
-int TJoinSegment::DecodePacket(int index, const AVPacket* packet, std::string& error) {
-    AVCodecContext* decoder = index == videoIndex_ ? videoDecoder_.get() : audioDecoder_.get();
-    // A damaged packet is left out; the decoder picks up again at the next good one.
-    if (avcodec_send_packet(decoder, packet) < 0 && packet)
-        return 0;
-    for (;;) {
-        int ret = avcodec_receive_frame(decoder, decoded_.get());
-        if (ret < 0)
-            return 0; // EAGAIN, the end, or a picture that cannot be decoded
-        ret = index == videoIndex_ ? OnPicture(decoded_.get(), error) : OnSound(decoded_.get(), error);
-        av_frame_unref(decoded_.get());
-        if (ret < 0)
-            return ret;
-    }
+void TJoinSegment::Bridge(TStreamPlace& place, int64_t& offset, int64_t at) {
+    place.Shift += offset - at;
+    offset = at;
 }
 
-int TJoinSegment::OnPicture(AVFrame* frame, std::string& error) {
-    int64_t time = frame->best_effort_timestamp;
-    time = time == AV_NOPTS_VALUE ? nextPicture_ : ToMicros(time, videoIndex_);
-    const AVRational rate = facts_.FrameRate.num > 0 ? facts_.FrameRate : AVRational{25, 1};
-    int64_t duration = frame->pkt_duration > 0 ? ToMicros(frame->pkt_duration, videoIndex_)
-                                               : av_rescale_q(1, av_inv_q(rate), AV_TIME_BASE_Q);
-    duration = std::max<int64_t>(duration, 1);
-    if (time == AV_NOPTS_VALUE)
-        time = origin_ == AV_NOPTS_VALUE ? 0 : origin_;
-    nextPicture_ = time + duration;
-    if (origin_ == AV_NOPTS_VALUE) {
-        origin_ = time; // the first picture starts the segment
-        while (!earlySound_.empty()) {
-            FramePtr early = std::move(earlySound_.front());
-            earlySound_.pop_front();
-            const int ret = ResampleSound(early.get(), error);
-            if (ret < 0)
-                return ret;
-        }
+int TJoinSegment::PlacePicture(std::string& error) {
+    TStreamPlace& place = timing_.Pictures;
+    place.Waiting = false;
+    int64_t duration = pictures_.DurationMicros(*decoded_);
+    if (duration <= 0) {
+        const AVRational rate = facts_.FrameRate.num > 0 ? facts_.FrameRate : AVRational{25, 1};
+        duration = av_rescale_q(1, av_inv_q(rate), AV_TIME_BASE_Q);
     }
-    const int64_t offset = time - origin_;
-    const int64_t pts = timeline_.SegmentStart + offset;
-    if (offset < 0 || pts <= timeline_.LastPicture)
-        return 0; // would go back in time: left out
-    frame->pts = pts;
-    const int ret = FitPicture(frame, duration, error);
-    if (ret < 0)
+    const int64_t micros = pictures_.Micros(*decoded_);
+    int64_t offset = micros == AV_NOPTS_VALUE ? timing_.PictureReach : micros - timing_.Origin - place.Shift;
+    if (offset > timing_.Limit || offset <= timing_.LastPicture)
+        Bridge(place, offset, timing_.PictureReach);
+    decoded_->pts = offset;
+    const int ret = FitPicture(decoded_.get(), error);
+    av_frame_unref(decoded_.get());
+    if (ret <= 0)
         return ret;
-    timeline_.LastPicture = pts;
-    anyPicture_ = true;
-    pictureReach_ = std::max(pictureReach_, offset + duration);
-    return ReleaseSound(pictureReach_) ? 0 : AVERROR_EXIT;
+    place.Next = offset;
+    place.Waiting = true;
+    timing_.PictureDuration = std::max<int64_t>(duration, 1);
+    return 0;
 }
 
-int TJoinSegment::FitPicture(AVFrame* frame, int64_t duration, std::string& error) {
+bool TJoinSegment::FetchPicture(std::string& error) {
+    timing_.Pictures.Waiting = false;
+    while (!timing_.Pictures.Waiting && pictures_.Next(decoded_.get()))
+        if (PlacePicture(error) < 0)
+            return false;
+    return true;
+}
+
+void TJoinSegment::PlaceSound() {
+    TStreamPlace& place = timing_.Sound;
+    const int64_t placed = SoundPlaced();
+    const int64_t micros = sounds_.Micros(*sound_);
+    int64_t offset = micros == AV_NOPTS_VALUE ? placed : micros - timing_.Origin - place.Shift;
+    if (offset > timing_.Limit || offset < placed - kOverlapSlack)
+        Bridge(place, offset, placed);
+    place.Next = offset;
+    place.Waiting = true;
+}
+
+void TJoinSegment::FetchSound() {
+    timing_.Sound.Waiting = false;
+    if (sounds_.Next(sound_.get()))
+        PlaceSound();
+}
+
+bool TJoinSegment::PassPicture() {
+    TStreamPlace& place = timing_.Pictures;
+    if (!HoldPicture(place.Next))
+        return false;
+    FramePtr out = std::move(picture_);
+    held_.reset(av_frame_clone(out.get()));
+    if (!held_)
+        return false;
+    timing_.LastPicture = place.Next;
+    timing_.PictureReach = std::max(timing_.PictureReach, place.Next + timing_.PictureDuration);
+    const int64_t pts = timeline_.SegmentStart + place.Next;
+    if (pts <= timeline_.LastPicture)
+        return true; // the instant of the part before's last picture
+    out->pts = pts;
+    out->pkt_duration = timing_.PictureDuration;
+    timeline_.LastPicture = pts;
+    return sink_(std::move(out), true);
+}
+
+bool TJoinSegment::HoldPicture(int64_t until) {
+    if (!held_)
+        return true;
+    for (int64_t slot = Slot(timing_.PictureReach, true), end = Slot(until, false); slot < end; ++slot) {
+        timing_.PictureReach = SlotTime(slot + 1);
+        const int64_t pts = timeline_.SegmentStart + SlotTime(slot);
+        if (pts <= timeline_.LastPicture)
+            continue;
+        FramePtr out(av_frame_clone(held_.get()));
+        if (!out)
+            return false;
+        out->pts = pts;
+        out->pkt_duration = timing_.PictureReach - SlotTime(slot);
+        timeline_.LastPicture = pts;
+        if (!sink_(std::move(out), true))
+            return false;
+    }
+    return true;
+}
+
+int TJoinSegment::FitPicture(AVFrame* frame, std::string& error) {
     if (!fit_.Takes(*frame)) {
-        const TPictureTurn turn = PictureTurnOf(*source_->Format().streams[videoIndex_]);
+        const TPictureTurn turn = PictureTurnOf(pictures_.Stream());
         std::string chain = TurnFilters(turn);
         if (layout_.KeepAspect) {
             const AVRational sar =
@@ -231,104 +287,72 @@ int TJoinSegment::FitPicture(AVFrame* frame, int64_t duration, std::string& erro
             return ret;
     }
     int ret = fit_.Push(frame);
-    while (ret >= 0) {
-        ret = fit_.Pull(filtered_.get());
-        if (ret < 0)
-            break;
-        FramePtr out(av_frame_alloc());
-        if (!out)
-            return AVERROR(ENOMEM);
-        av_frame_move_ref(out.get(), filtered_.get());
-        out->pkt_duration = duration;
-        if (!sink_(std::move(out), true))
-            return AVERROR_EXIT;
+    FramePtr fitted = MakeFrame();
+    if (ret >= 0 && !fitted)
+        ret = AVERROR(ENOMEM);
+    if (ret >= 0)
+        ret = fit_.Pull(fitted.get());
+    if (ret >= 0) {
+        picture_ = std::move(fitted);
+        return 1;
     }
-    if (ret != AVERROR(EAGAIN) && ret != AVERROR_EOF) {
-        error = FFErrorText("Cannot fit a picture of", ret, file_.FileName);
-        return ret;
-    }
-    return 0;
-}
-
-int TJoinSegment::OnSound(AVFrame* frame, std::string& error) {
-    if (origin_ == AV_NOPTS_VALUE && videoIndex_ >= 0 && earlySound_.size() < kMaxEarlySound) {
-        FramePtr early(av_frame_clone(frame));
-        if (!early)
-            return AVERROR(ENOMEM);
-        earlySound_.push_back(std::move(early));
+    if (ret == AVERROR(EAGAIN))
         return 0;
-    }
-    return ResampleSound(frame, error);
+    error = FFErrorText("Cannot fit a picture of", ret, file_.FileName);
+    return ret;
 }
 
-int TJoinSegment::ResampleSound(AVFrame* frame, std::string& error) {
-    int64_t time = frame->best_effort_timestamp;
-    if (!soundStarted_) {
-        time = time == AV_NOPTS_VALUE ? 0 : ToMicros(time, audioIndex_);
-        if (origin_ == AV_NOPTS_VALUE)
-            origin_ = time; // no picture: the sound starts the segment
-        // Sound that begins after the first picture is preceded by silence; sound before it is cut.
-        const int64_t lead = av_rescale(time - origin_, layout_.SampleRate, AV_TIME_BASE);
-        if (lead > 0) {
-            FramePtr silence(av_frame_alloc());
-            if (!silence)
-                return AVERROR(ENOMEM);
-            silence->format = layout_.SampleFormat;
-            silence->nb_samples = static_cast<int>(std::min<int64_t>(lead, 10 * layout_.SampleRate));
-            av_channel_layout_default(&silence->ch_layout, layout_.Channels);
-            if (av_frame_get_buffer(silence.get(), 0) < 0)
-                return AVERROR(ENOMEM);
-            av_samples_set_silence(silence->extended_data, 0, silence->nb_samples, layout_.Channels,
-                                   layout_.SampleFormat);
-            av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(silence->extended_data),
-                                silence->nb_samples);
-            soundIn_ += silence->nb_samples;
-        } else {
-            soundSkip_ = -lead;
-        }
-        soundStarted_ = true;
+bool TJoinSegment::PassSound(std::string& error) {
+    const int64_t hole = timing_.Sound.Next - SoundPlaced();
+    if (hole > kHoleSlack) {
+        // A hole in the sound stays a hole: silence after what came before it.
+        const int64_t silence = av_rescale(hole, layout_.SampleRate, AV_TIME_BASE);
+        if (!EmitSound(av_audio_fifo_size(fifo_.get()), false))
+            return false;
+        timing_.SoundSamples += silence;
+        if (!EmitSound(silence, true))
+            return false;
     }
+    AVFrame* frame = sound_.get();
     if (!resample_.Takes(*frame)) {
         const std::string chain = "aresample=" + std::to_string(layout_.SampleRate) +
                                   ",aformat=sample_fmts=" + av_get_sample_fmt_name(layout_.SampleFormat) +
                                   ":sample_rates=" + std::to_string(layout_.SampleRate) +
                                   ":channel_layouts=" + LayoutText(layout_.Channels);
-        const int ret = resample_.BuildChain(*frame, {1, frame->sample_rate}, chain, error);
-        if (ret < 0)
-            return ret;
+        if (resample_.BuildChain(*frame, {1, frame->sample_rate}, chain, error) < 0)
+            return false;
         resampleIn_ = 0;
     }
     frame->pts = resampleIn_;
     resampleIn_ += frame->nb_samples;
     int ret = resample_.Push(frame);
-    while (ret >= 0) {
-        ret = resample_.Pull(filtered_.get());
-        if (ret < 0)
-            break;
-        int skip = static_cast<int>(std::min<int64_t>(soundSkip_, filtered_->nb_samples));
-        soundSkip_ -= skip;
-        if (skip < filtered_->nb_samples) {
-            uint8_t* planes[AV_NUM_DATA_POINTERS] = {};
-            const int planar = av_sample_fmt_is_planar(layout_.SampleFormat);
-            const int bytes = av_get_bytes_per_sample(layout_.SampleFormat) * (planar ? 1 : layout_.Channels);
-            for (int p = 0; p < (planar ? layout_.Channels : 1) && p < AV_NUM_DATA_POINTERS; ++p)
-                planes[p] = filtered_->extended_data[p] + skip * bytes;
-            av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(planes), filtered_->nb_samples - skip);
-            soundIn_ += filtered_->nb_samples - skip;
-        }
-        av_frame_unref(filtered_.get());
-    }
+    av_frame_unref(frame);
+    const int64_t before = timing_.SoundSamples;
+    if (ret >= 0)
+        ret = PullSound();
+    lastSoundFrame_ = timing_.SoundSamples - before;
     if (ret != AVERROR(EAGAIN) && ret != AVERROR_EOF) {
         error = FFErrorText("Cannot resample the sound of", ret, file_.FileName);
-        return ret;
+        return false;
     }
-    if (videoIndex_ < 0) {
-        // Without pictures the sound leads: PadColor pictures follow it.
-        const int64_t reach = av_rescale(soundIn_, AV_TIME_BASE, layout_.SampleRate);
-        if (!ReleaseSound(reach) || !EmitPadPictures(reach))
-            return AVERROR_EXIT;
+    // A picture slot and a frame of sound stay back until the part's end says where it ends: the
+    // last frame may be mostly the encoder's padding.
+    const int64_t keep =
+        layout_.HasVideo ? av_rescale_q(layout_.SampleRate, FrameTime(), {1, 1}) + 1 + lastSoundFrame_ : 0;
+    const int64_t ready = av_audio_fifo_size(fifo_.get()) - keep;
+    return ready < kSoundFrame || EmitSound(ready / kSoundFrame * kSoundFrame, false);
+}
+
+int TJoinSegment::PullSound() {
+    for (;;) {
+        const int ret = resample_.Pull(filtered_.get());
+        if (ret < 0)
+            return ret;
+        av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(filtered_->extended_data),
+                            filtered_->nb_samples);
+        timing_.SoundSamples += filtered_->nb_samples;
+        av_frame_unref(filtered_.get());
     }
-    return 0;
 }
 
 bool TJoinSegment::EmitSound(int64_t count, bool silent) {
@@ -353,72 +377,53 @@ bool TJoinSegment::EmitSound(int64_t count, bool silent) {
         count -= out->nb_samples;
         if (!sink_(std::move(out), false))
             return false;
+        // The pictures keep up with the sound where they leave a gap; none comes before the waiting one.
+        const int64_t heard =
+            av_rescale(timeline_.SamplesOut, AV_TIME_BASE, layout_.SampleRate) - timeline_.SegmentStart;
+        if (!HoldPicture(timing_.Pictures.Waiting ? std::min(heard, timing_.Pictures.Next) : heard))
+            return false;
     }
     return true;
 }
 
-bool TJoinSegment::ReleaseSound(int64_t reach) {
-    if (!layout_.HasAudio)
-        return true;
-    const int64_t wanted = SegmentSample(reach) - timeline_.SamplesOut;
-    return EmitSound(std::min<int64_t>(wanted, av_audio_fifo_size(fifo_.get())), false);
-}
-
-bool TJoinSegment::EmitPadPictures(int64_t until) {
-    if (!layout_.HasVideo)
-        return true;
-    const AVRational frameTime = av_inv_q(layout_.FrameRate.num > 0 ? layout_.FrameRate : AVRational{25, 1});
-    for (;;) {
-        const int64_t offset = av_rescale_q(padPictures_, frameTime, AV_TIME_BASE_Q);
-        const int64_t pts = timeline_.SegmentStart + offset;
-        if (offset >= until)
-            return true;
-        ++padPictures_;
-        if (pts <= timeline_.LastPicture)
-            continue;
-        FramePtr out(av_frame_clone(&padPicture_));
-        if (!out)
-            return false;
-        out->pts = pts;
-        out->pkt_duration = av_rescale_q(padPictures_, frameTime, AV_TIME_BASE_Q) - offset;
-        timeline_.LastPicture = pts;
-        if (!sink_(std::move(out), true))
-            return false;
-    }
-}
-
 bool TJoinSegment::Finish(std::string& error) {
-    // Sound that waited for a picture that never came starts the segment itself.
-    if (!anyPicture_ && !earlySound_.empty()) {
-        std::deque<FramePtr> early;
-        early.swap(earlySound_);
-        videoIndex_ = -1;
-        for (FramePtr& frame : early)
-            if (ResampleSound(frame.get(), error) < 0)
-                return false;
-    }
-    if (layout_.HasAudio && resample_.Built()) {
+    if (resample_.Built()) {
         resample_.Close(resampleIn_);
-        for (int ret = 0; ret >= 0;) {
-            ret = resample_.Pull(filtered_.get());
-            if (ret >= 0) {
-                av_audio_fifo_write(fifo_.get(), reinterpret_cast<void**>(filtered_->extended_data),
-                                    filtered_->nb_samples);
-                soundIn_ += filtered_->nb_samples;
-                av_frame_unref(filtered_.get());
-            }
+        const int ret = PullSound();
+        if (ret != AVERROR(EAGAIN) && ret != AVERROR_EOF) {
+            error = FFErrorText("Cannot resample the sound of", ret, file_.FileName);
+            return false;
         }
     }
-    const int64_t soundLength = layout_.HasAudio ? av_rescale(soundIn_, AV_TIME_BASE, layout_.SampleRate) : 0;
-    const int64_t length = anyPicture_ ? pictureReach_ : soundLength;
+    // The longer stream sets the length, ended on a picture slot of the join: the pictures' nearest
+    // one (never before the slot of the last picture), the sound's last whole one (what an encoder
+    // pads its last frame with is shorter), never before sound already handed out.
+    int64_t soundEnd = layout_.HasAudio ? SoundPlaced() : 0;
+    // What the encoder padded its last frame with lies past where the container says it ends.
+    const int64_t statedEnd = sounds_.Present() ? sounds_.StatedEnd() : AV_NOPTS_VALUE;
+    if (statedEnd != AV_NOPTS_VALUE && timing_.Sound.Shift == 0)
+        soundEnd = std::clamp(statedEnd - timing_.Origin, int64_t(0), soundEnd);
+    int64_t length = std::max(timing_.PictureReach, soundEnd);
+    if (layout_.HasVideo) {
+        int64_t slots = Slot(timing_.PictureReach, false);
+        if (timing_.LastPicture != INT64_MIN)
+            slots = std::max(slots, Slot(timing_.LastPicture, false) + 1);
+        if (layout_.HasAudio)
+            slots = std::max(slots, Slot(soundEnd - SlotTime(1) + 1, true));
+        if (layout_.HasAudio) {
+            const int64_t heard =
+                av_rescale(timeline_.SamplesOut, AV_TIME_BASE, layout_.SampleRate) - timeline_.SegmentStart;
+            slots = std::max(slots, Slot(heard, true));
+        }
+        length = SlotTime(slots);
+    }
     if (layout_.HasAudio) {
-        // The sound lasts exactly as long as the pictures: cut, or padded with silence.
-        const int64_t wanted = SegmentSample(length) - timeline_.SamplesOut;
+        const int64_t wanted = std::max<int64_t>(0, SegmentSample(length) - timeline_.SamplesOut);
         const int64_t decoded = std::min<int64_t>(wanted, av_audio_fifo_size(fifo_.get()));
         if (!EmitSound(decoded, false) || !EmitSound(wanted - decoded, true))
             return false;
     }
-    if (!anyPicture_ && !EmitPadPictures(length))
+    if (!HoldPicture(length))
         return false;
     timeline_.SegmentStart += length;
     return true;

@@ -77,6 +77,10 @@ public:
             claim_->StartReading();
     }
     std::string LeftOut() const override { return JoinLeftOutText(record_, facts_); }
+    bool Whole() const override {
+        std::lock_guard lock(lock_);
+        return !leftOut_;
+    }
     std::vector<TSourcePart> PartsRead() const override {
         std::lock_guard lock(lock_);
         return partsRead_;
@@ -111,6 +115,7 @@ private:
     std::vector<TSourcePart> partsRead_; // a file counts once its first frame is handed out
     bool ended_ = false;                 // the thread handed out its last frame
     bool failed_ = false;                // the join cannot be read at all
+    bool leftOut_ = false;               // a file of the join could not be read at all
     std::string notes_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
@@ -252,7 +257,7 @@ void TJoinSource::Decode() {
     }
     TJoinTimeline timeline;
     for (size_t i = 0; i < record_.Files.size() && !Stopped(); ++i) {
-        // The file's part starts at its first picture, where the files before it really ended.
+        // The file's part starts where the files before it really ended.
         std::optional<TSourcePart> starts =
             TSourcePart{timeline.SegmentStart, std::filesystem::path(record_.Files[i].FileName).stem()};
         auto offer = [this, &starts](FramePtr frame, bool video) {
@@ -268,6 +273,10 @@ void TJoinSource::Decode() {
                 return end(true);
             }
             break;
+        }
+        if (segment.LeftOut()) {
+            std::lock_guard lock(lock_);
+            leftOut_ = true;
         }
         if (!note.empty())
             Note(note);

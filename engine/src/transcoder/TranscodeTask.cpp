@@ -374,6 +374,9 @@ TTerminateInfo TTranscodeTask::Run(TTaskProgress& progress, TPauseGate& pause) {
     if (!wroteAny)
         return fail(readError ? readText + "; nothing was written"
                               : "The input ended before anything could be written");
+    // A part missing is no success; what was written stays, it holds the other parts.
+    if (!source_->Whole())
+        return end(readText);
     // A source cut off (a download that stopped) may still claim its whole length: a clip much
     // shorter than asked is no success. What was written stays: it plays, and it is all there is.
     if (!window_.Open() && written < window_.Length() - kEarlyEndTolerance) {

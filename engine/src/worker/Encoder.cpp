@@ -62,10 +62,10 @@ void TEncoder::LoseSpare() {
 
 bool TEncoder::CheckInput(TTranscodeTask& task, std::string& error) {
     using TCheck = worker::TWorkerProcess::TCheck;
-    auto checked = TCheck::NeverStarted;
+    auto checked = TCheck::Unreached;
     const int64_t number = ++lastCheck_;
-    // A worker whose server never started it is asked of a new server once.
-    for (int attempt = 0; attempt < 2 && checked == TCheck::NeverStarted; ++attempt) {
+    // A spare worker gone while it waited, or never started by its server, is replaced once.
+    for (int attempt = 0; attempt < 2 && checked == TCheck::Unreached; ++attempt) {
         error.clear();
         worker::TWorkerProcess* spare = Spare();
         if (!spare) { // no worker to be had: the job's start says why

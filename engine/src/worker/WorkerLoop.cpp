@@ -38,6 +38,10 @@ public:
         kind_.assign(text, colon);
         task_ = std::atoi(colon + 1);
     }
+    void AtCheck() const {
+        if (kind_ == "abort-check")
+            std::abort();
+    }
     void AtProgress(int task) const {
         if (task != task_)
             return;
@@ -55,6 +59,7 @@ private:
 };
 #else
 struct TTestFault {
+    void AtCheck() const {}
     void AtProgress(int) const {}
 };
 #endif
@@ -62,7 +67,7 @@ struct TTestFault {
 // The job's events, sent to the program under the task's own index.
 class TChannelEvents final : public IFFEncoderEvents {
 public:
-    explicit TChannelEvents(TChannel& channel) : channel_(channel) {}
+    TChannelEvents(TChannel& channel, const TTestFault& fault) : channel_(channel), fault_(fault) {}
     void SetTask(int index) { index_ = index; }
     void OnProgress(const TProgressInfo& info) override {
         TProgressInfo sent = info;
@@ -80,7 +85,7 @@ public:
 
 private:
     TChannel& channel_;
-    TTestFault fault_;
+    const TTestFault& fault_;
     std::atomic<int> index_{0};
 };
 
@@ -93,7 +98,7 @@ void RemoveOutput(const std::string& fileName, int fd) {
 
 class TWorker {
 public:
-    explicit TWorker(int fd) : channel_(fd), events_(channel_) {}
+    explicit TWorker(int fd) : channel_(fd), events_(channel_, fault_) {}
     int Run();
 
 private:
@@ -107,6 +112,7 @@ private:
 
     TChannel channel_;
     TEventGate gate_; // no dispatcher here: events are sent from the job's threads
+    TTestFault fault_;
     TChannelEvents events_;
     std::unique_ptr<TLocalJob> job_;
     // The program's tasks checked here, by their numbers: their inputs open, their outputs planned.
@@ -221,6 +227,7 @@ bool TWorker::CheckInput(const std::string& body) {
     TCheckOrder order;
     if (!DecodeCheckOrder(body, order))
         return false;
+    fault_.AtCheck();
     auto task = std::make_shared<TTranscodeTask>(order.Name, TInputOptions{order.Name, order.Options});
     std::string error;
     if (task->ReadOptions(error) && !task->ReadsJoiner() && task->OpenInput(error))

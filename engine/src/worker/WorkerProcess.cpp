@@ -33,8 +33,9 @@ TWorkerProcess::~TWorkerProcess() {
 TWorkerProcess::TCheck TWorkerProcess::Check(TMessageType type, const TCheckOrder& order, std::string& error) {
     TMessage message;
     auto received = TChannel::TReceived::Closed;
+    const bool sent = channel_->Send(type, EncodeCheckOrder(order));
     bool started = true;
-    if (channel_->Send(type, EncodeCheckOrder(order))) {
+    if (sent) {
         const auto begun = std::chrono::steady_clock::now();
         for (;;) {
             received = channel_->Receive(message, kLook);
@@ -56,7 +57,7 @@ TWorkerProcess::TCheck TWorkerProcess::Check(TMessageType type, const TCheckOrde
     if (received == TChannel::TReceived::Message)
         received = TChannel::TReceived::Malformed;
     error = EndLost(received);
-    return started ? TCheck::Lost : TCheck::NeverStarted;
+    return sent && started ? TCheck::Lost : TCheck::Unreached;
 }
 
 std::string TWorkerProcess::EndLost(TChannel::TReceived received) {

@@ -23,10 +23,11 @@ public:
     ~TWorkerProcess();
 
     TChannel& Channel() { return *channel_; }
-    enum class TCheck { Answered, Lost, NeverStarted };
+    enum class TCheck { Answered, Lost, Unreached };
     // Has the worker check a task (CheckInput or CheckOutput) and waits for its answer: Answered
     // with `error` empty when it passed, or why it was refused. Else `error` says why the worker
-    // was lost over it (it is then ended); NeverStarted when its server never started it.
+    // was lost over it (it is then ended); Unreached when it was gone before it was asked, or its
+    // server never started it.
     TCheck Check(TMessageType type, const TCheckOrder& order, std::string& error);
     // Ends a worker lost as `received` says (closed, not ours, or Timeout: no answer); what a task
     // is told of it.

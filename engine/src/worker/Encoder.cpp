@@ -101,7 +101,8 @@ bool TEncoder::CheckOutput(TTranscodeTask& task, const std::string& fileName, co
 
 void TEncoder::Drop(const TTranscodeTask& task) {
     if (checkedBySpare_.erase(task.CheckedAs()))
-        spareWorker_->Channel().Send(worker::TMessageType::DropChecked, worker::EncodeNumber(task.CheckedAs()));
+        spareWorker_->Channel().Send(worker::TMessageType::DropChecked,
+                                     worker::EncodeNumber(task.CheckedAs()));
 }
 
 int TEncoder::SetOutput(int taskIndex, const std::string& fileName, const TOutputOptions& options) {

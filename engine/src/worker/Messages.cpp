@@ -206,8 +206,8 @@ std::string EncodeCheckOrder(const TCheckOrder& order) {
 
 bool DecodeCheckOrder(const std::string& body, TCheckOrder& order) {
     TBodyReader reader(body);
-    return reader.Number(order.Number, 1, kLargest) && reader.Text(order.Name) && reader.Text(order.Options) &&
-           reader.AtEnd();
+    return reader.Number(order.Number, 1, kLargest) && reader.Text(order.Name) &&
+           reader.Text(order.Options) && reader.AtEnd();
 }
 
 std::string EncodeCheckAnswer(const TCheckAnswer& answer) {

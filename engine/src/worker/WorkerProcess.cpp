@@ -30,7 +30,8 @@ TWorkerProcess::~TWorkerProcess() {
         TWorkerServer::Instance().LetGo(ticket_);
 }
 
-TWorkerProcess::TCheck TWorkerProcess::Check(TMessageType type, const TCheckOrder& order, std::string& error) {
+TWorkerProcess::TCheck TWorkerProcess::Check(TMessageType type, const TCheckOrder& order,
+                                             std::string& error) {
     TMessage message;
     auto received = TChannel::TReceived::Closed;
     const bool sent = channel_->Send(type, EncodeCheckOrder(order));
@@ -47,8 +48,8 @@ TWorkerProcess::TCheck TWorkerProcess::Check(TMessageType type, const TCheckOrde
         }
     }
     TCheckAnswer answer;
-    if (received == TChannel::TReceived::Message && message.Type == TMessageType::Checked && message.File < 0 &&
-        DecodeCheckAnswer(message.Body, answer) && answer.Number == order.Number) {
+    if (received == TChannel::TReceived::Message && message.Type == TMessageType::Checked &&
+        message.File < 0 && DecodeCheckAnswer(message.Body, answer) && answer.Number == order.Number) {
         error = answer.Error;
         return TCheck::Answered;
     }

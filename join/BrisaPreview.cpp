@@ -56,7 +56,10 @@ void TFrmBrisa::FFPlayerFileOpen(int64_t duration) {
     EnablePlayerControls(true);
     ShowPlayButton(FFPlayer.Paused());
     ApplySound();
-    LabelFileName->SetText(QFile::decodeName(QByteArray::fromStdString(FFPlayer.FileName())));
+    // A long path is cut in the middle within the panel, keeping the file's own name; the hint has it whole.
+    const QString path = QFile::decodeName(QByteArray::fromStdString(FFPlayer.FileName()));
+    LabelFileName->SetElidedText(path, PanelCutInfo->width() - 2 * LabelFileName->x());
+    LabelFileName->setToolTip(path);
 }
 
 void TFrmBrisa::FFPlayerOpenFailed() {
@@ -85,6 +88,7 @@ void TFrmBrisa::BtnStopClick() {
 void TFrmBrisa::ResetPreview(bool showHint) {
     ClearPlayerView();
     LabelFileName->SetText(QStringLiteral("N/A"));
+    LabelFileName->setToolTip(QString());
     if (showHint)
         ShowStartHint();
     EnablePlayerControls(false);

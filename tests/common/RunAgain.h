@@ -40,3 +40,13 @@ inline TRunAgainResult RunCurrentTestAgain(const QMap<QString, QString>& environ
     result.Output = QString::fromLocal8Bit(process.readAll());
     return result;
 }
+
+// For what depends on the screen's scale: true in a run at twice the scale. Otherwise the case
+// runs again at twice the scale, fails here unless it passed there, and the answer is false.
+inline bool RunsAtTwiceTheScale() {
+    if (qEnvironmentVariable("QT_SCALE_FACTOR") == QLatin1String("2"))
+        return true;
+    const TRunAgainResult twice = RunCurrentTestAgain({{"QT_SCALE_FACTOR", "2"}});
+    EXPECT_TRUE(twice.Passed()) << twice.Output.toStdString();
+    return false;
+}

@@ -1,5 +1,6 @@
 // The player buttons, the end of playback, sound, the bar, and the thumbnail timer.
 #include "PreviewDriver.h"
+#include "RunAgain.h"
 
 #include "workwindow/PlayerScreen.h"
 #include "widgets/BitmapButton.h"
@@ -241,6 +242,26 @@ TEST_F(PreviewTest, ThumbnailShowsThePictureFittedAndCentred) {
     EXPECT_EQ(ThumbnailPixel(clip, {83, 66}), qRgb(200, 40, 40));
     EXPECT_EQ(ThumbnailPixel(clip, {42, 16}), qRgb(0, 0, 0));
     EXPECT_EQ(ThumbnailPixel(clip, {42, 67}), qRgb(0, 0, 0));
+}
+
+// At twice the scale a clip picture has twice the pixels each way and the picture fills them,
+// rather than being drawn at 84 x 84 and doubled.
+TEST_F(PreviewTest, ThumbnailIsDrawnAtTheScreensPixelRatio) {
+    if (!RunsAtTwiceTheScale())
+        return;
+    ASSERT_EQ(window->devicePixelRatioF(), 2.0);
+    OpenVideo();
+    window->PlayerScreen->Present(Filled(488, 289, qRgb(200, 40, 40)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->TimerDisPic->isActive(); }, 10000));
+
+    const TMyCutItem& clip = window->Items[0];
+    EXPECT_EQ(clip.ItemImage->pixmap().devicePixelRatio(), 2.0);
+    ASSERT_EQ(clip.ItemImage->pixmap().size(), QSize(168, 168));
+    // 84x50 from row 17 in the window's units: 168x100 from row 34 in the picture's own pixels.
+    EXPECT_EQ(ThumbnailPixel(clip, {0, 34}), qRgb(200, 40, 40));
+    EXPECT_EQ(ThumbnailPixel(clip, {167, 133}), qRgb(200, 40, 40));
+    EXPECT_EQ(ThumbnailPixel(clip, {84, 33}), qRgb(0, 0, 0));
+    EXPECT_EQ(ThumbnailPixel(clip, {84, 134}), qRgb(0, 0, 0));
 }
 
 TEST_F(PreviewTest, ThumbnailTimerOfAClipNoLongerSelectedDoesNothing) {

@@ -26,8 +26,9 @@ class JoinControl : public ::testing::Test {
 protected:
     void TearDown() override { std::filesystem::remove_all(folder_); }
 
-    // A joiner of `count` copies of a clip long enough to be stopped in the middle.
-    std::unique_ptr<ff::IFFJoiner> LongJoiner(int count = 6) {
+    // A joiner of `count` 2 s copies of a clip, long enough to be stopped in the middle even
+    // where many cores encode it many times faster than it plays.
+    std::unique_ptr<ff::IFFJoiner> LongJoiner(int count = 40) {
         auto joiner = ff::MakeJoiner();
         for (int i = 0; i < count; ++i)
             EXPECT_GE(joiner->AddFile(BlueClip(), {}), 0);
@@ -85,7 +86,7 @@ TEST_F(JoinControl, AStoppedJoinLeavesAPlayableFile) {
     ASSERT_TRUE(recorder.WaitForEnd());
     const double length = Seconds(Probe(out, "format")["duration"]);
     EXPECT_GT(length, 0);
-    EXPECT_LT(length, 12);
+    EXPECT_LT(length, 80);
     EXPECT_EQ(CommandOutput("ffmpeg -v error -i '" + out + "' -f null - 2>&1"), "");
     // A chapter for each 2 s file it began to write, none for the files it never reached.
     const auto chapters =

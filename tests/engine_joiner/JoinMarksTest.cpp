@@ -24,6 +24,21 @@ std::string TaggedRedClip() {
                             "location=+48.8577+002.2950/ -metadata:s:a:0 language=fra");
 }
 
+// The red clip with a second, German sound track and a chapter.
+std::string RedClipWithMore() {
+    const std::string folder = TempFolder("join_more");
+    const std::string chapters = folder + "/chapters.txt";
+    std::FILE* file = std::fopen(chapters.c_str(), "w");
+    std::fputs(";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=2000\ntitle=Red\n", file);
+    std::fclose(file);
+    const std::string clip = MediaFixture(
+        "join_red_two_sounds.mkv", "-i '" + RedClip() + "' -f lavfi -i sine=f=660:d=2 -i '" + chapters +
+                                       "' -map 0 -map 1 -map_chapters 2 -c:v copy -c:a aac "
+                                       "-metadata:s:a:1 language=deu");
+    std::filesystem::remove_all(folder);
+    return clip;
+}
+
 // A song with its cover picture, 2 s.
 std::string SongWithCover() {
     return MediaFixture("join_song_cover.mp3",
@@ -112,6 +127,26 @@ TEST_P(JoinMarks, AJoinEndedEarlyHasChaptersOnlyForWhatItWrote) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Containers, JoinMarks, ::testing::Values("mkv", "mp4", "mov"));
+
+// A join carries one picture and one sound stream of each file: the rest is named in its end text,
+// and the job still completes.
+TEST(JoinLeftOut, TheStreamsAndChaptersAJoinDoesNotCarryAreNamed) {
+    const std::string folder = TempFolder("join_left_out");
+    auto joiner = ff::MakeJoiner();
+    ASSERT_GE(joiner->AddFile(RedClipWithMore(), {}), 0) << joiner->LastErrMsg();
+    ASSERT_GE(joiner->AddFile(BlueClip(), {}), 0) << joiner->LastErrMsg();
+    ASSERT_GE(joiner->AddFile(SongWithCover(), {}), 0) << joiner->LastErrMsg();
+    const std::string out = folder + "/joined.mkv";
+    const auto run = RunJoin(*joiner, out, " -c:v libx264 -r 25 -s 320x240 -c:a aac");
+    ASSERT_EQ(run.Error, "");
+    ASSERT_TRUE(run.Task.Completed) << run.Task.ErrorText;
+    EXPECT_FALSE(run.Task.Failed);
+    EXPECT_EQ(run.Task.ErrorText,
+              "Left out, as a join carries one picture and one sound stream of each file: "
+              "join_red_two_sounds.mkv: sound track (aac, deu); chapters; "
+              "join_song_cover.mp3: cover art (mjpeg)");
+    std::filesystem::remove_all(folder);
+}
 
 TEST(JoinCoverArt, ASongsCoverPictureIsNotItsVideo) {
     const std::string folder = TempFolder("join_cover");

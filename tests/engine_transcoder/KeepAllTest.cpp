@@ -1,6 +1,7 @@
 // A cut keeps what its source held: every stream the container can hold, in the source's order,
 // with its language and marks; the chapters of the clip, cut to it; the file's tags. What the
 // container cannot hold is named in the task's end text, and the task still completes.
+#include "BitmapSubtitles.h"
 #include "MediaFixtures.h"
 #include "TranscoderMedia.h"
 
@@ -58,12 +59,31 @@ std::string Song() {
                         "-c:a libmp3lame -c:v mjpeg -disposition:v attached_pic -metadata title=Song");
 }
 
-// A DVD-like program stream with two AC-3 sound tracks.
+// A song in Matroska with its cover picture attached as a file of its own.
+std::string SongInMatroska() {
+    const std::string cover = MediaFixture("cover_64.jpg", "-f lavfi -i testsrc2=s=64x64 -frames:v 1");
+    return MediaFixture("song_cover.mka", "-f lavfi -i sine=d=2 -attach '" + cover +
+                                              "' -metadata:s:t mimetype=image/jpeg -c:a libmp3lame "
+                                              "-metadata title=Song");
+}
+
+// A DVD-like program stream with two AC-3 sound tracks and DVD subtitles.
 std::string TwoSoundDvd() {
-    return MediaFixture("two_ac3.mpg",
-                        "-f lavfi -i testsrc2=s=160x120:r=25:d=2 -f lavfi -i sine=f=440:d=2 "
-                        "-f lavfi -i sine=f=660:d=2 -map 0 -map 1 -map 2 -c:v mpeg2video -q:v 3 "
-                        "-g 12 -c:a ac3 -b:a 96k");
+    return MediaFixture("two_ac3_dvdsub.mpg",
+                        "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=f=440:d=2 "
+                        "-f lavfi -i sine=f=660:d=2 -i '" +
+                            DvdSubtitleTrack(2) +
+                            "' -map 0 -map 1 -map 2 -map 3 -c:v mpeg2video -q:v 3 "
+                            "-g 12 -c:a ac3 -b:a 96k -c:s copy");
+}
+
+// A broadcast recording: H.264, MP2 sound and DVB subtitles in a transport stream.
+std::string Broadcast() {
+    return MediaFixture("broadcast_dvbsub.ts",
+                        "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=d=2 -i '" +
+                            DvdSubtitleTrack(2) +
+                            "' -map 0 -map 1 -map 2 -c:v libx264 -preset ultrafast "
+                            "-g 25 -pix_fmt yuv420p -c:a mp2 -c:s dvbsub");
 }
 
 // One line per stream, "type codec [language] [default] [forced]", joined by " | "; the
@@ -74,7 +94,12 @@ std::string Streams(const std::string& file) {
                       "language:stream_disposition=default,forced -of compact '" +
                       file + "' 2>/dev/null");
     std::string all;
+    bool inProgram = false; // a transport stream's program lists its streams once more
     for (const std::string& line : Lines(probe)) {
+        if (line.rfind("program|", 0) == 0 || line.empty())
+            inProgram = !line.empty();
+        if (inProgram || line.empty())
+            continue;
         std::map<std::string, std::string> field;
         std::stringstream parts(line);
         for (std::string part; std::getline(parts, part, '|');)
@@ -149,7 +174,7 @@ const KeepCase kCases[] = {
      kClipChapters, "title", "Holiday",
      "Left out, as the container mp4 cannot hold them: attachment (ttf, font.ttf)"},
     {"FilmCopyIntoMov", Film, " -ss 1", kFilmCopy, "mov",
-     "video h264 | audio aac eng default | audio aac fra | audio aac | subtitle mov_text eng default",
+     "video h264 | audio aac eng default | audio aac fra | audio aac ger | subtitle mov_text eng default",
      kClipChapters, "artist", "Ann",
      "Left out, as the container mov cannot hold them: attachment (ttf, font.ttf)"},
     {"FilmCopyIntoAvi", Film, " -ss 1", kFilmCopy, "avi", "video h264 | audio aac | audio aac | audio aac",
@@ -178,7 +203,7 @@ const KeepCase kCases[] = {
      kClipChapters, "title", "Holiday",
      "Left out, as the container mp4 cannot hold them: attachment (ttf, font.ttf)"},
     {"FilmEncodeIntoMov", Film, " -ss 1", " -c:v libx264 -c:a aac -t 1.5", "mov",
-     "video h264 | audio aac eng default | audio aac fra | audio aac | subtitle mov_text eng default",
+     "video h264 | audio aac eng default | audio aac fra | audio aac ger | subtitle mov_text eng default",
      kClipChapters, "title", "Holiday",
      "Left out, as the container mov cannot hold them: attachment (ttf, font.ttf)"},
     {"FilmEncodeIntoAvi", Film, " -ss 1", " -c:v mpeg4 -c:a libmp3lame -t 1.5", "avi",
@@ -205,13 +230,33 @@ const KeepCase kCases[] = {
      "location", "+48.8577+002.2950/", ""},
     // Cover art is no video; it goes where the container shows it.
     {"SongIntoMp4", Song, "", " -c copy", "mp4", "audio mp3 default | video mjpeg", "", "title", "Song", ""},
-    {"SongIntoMkv", Song, "", " -c copy", "mkv", "audio mp3", "", "title", "Song",
-     "Left out, as the container matroska cannot hold them: cover art (mjpeg)"},
-    // Both sound tracks of a program stream.
+    {"SongIntoMkv", Song, "", " -c copy", "mkv", "audio mp3 | video mjpeg", "", "title", "Song", ""},
+    {"SongInMatroskaIntoMkv", SongInMatroska, " -ss 0.5", " -c copy", "mkv", "audio mp3 | video mjpeg", "",
+     "title", "Song", ""},
+    {"SongInMatroskaIntoMp4", SongInMatroska, "", " -c:a aac", "mp4", "audio aac default | video mjpeg", "",
+     "title", "Song", ""},
+    {"SongInMatroskaIntoAvi", SongInMatroska, "", " -c:a libmp3lame", "avi", "audio mp3", "", "title", "Song",
+     "Left out, as the container avi cannot hold them: cover art (mjpeg, cover_64.jpg)"},
+    // Both sound tracks of a program stream; picture subtitles copied where the container takes them.
     {"DvdCopyIntoMpeg", TwoSoundDvd, " -ss 0.5", " -c copy", "mpg",
-     "video mpeg2video | audio ac3 | audio ac3", "", "", "", ""},
+     "video mpeg2video | audio ac3 | audio ac3 | subtitle dvd_subtitle", "", "", "", ""},
     {"DvdEncodeIntoMp4", TwoSoundDvd, " -ss 0.5", " -c:v libx264 -c:a aac", "mp4",
-     "video h264 | audio aac default | audio aac", "", "", "", ""},
+     "video h264 | audio aac default | audio aac | subtitle dvd_subtitle default", "", "", "", ""},
+    {"DvdEncodeIntoMkv", TwoSoundDvd, " -ss 0.5", " -c:v libx264 -c:a libmp3lame", "mkv",
+     "video h264 | audio mp3 | audio mp3 | subtitle dvd_subtitle", "", "", "", ""},
+    {"DvdEncodeIntoAvi", TwoSoundDvd, " -ss 0.5", " -c:v mpeg4 -c:a libmp3lame", "avi",
+     "video mpeg4 | audio mp3 | audio mp3", "", "", "",
+     "Left out, as the container avi cannot hold them: subtitles (dvd_subtitle)"},
+    {"BroadcastCopyIntoTs", Broadcast, " -ss 0.5", " -c copy", "ts",
+     "video h264 | audio mp2 | subtitle dvb_subtitle eng", "", "", "", ""},
+    {"BroadcastEncodeIntoMkv", Broadcast, " -ss 0.5", " -c:v libx264 -c:a libmp3lame", "mkv",
+     "video h264 | audio mp3 | subtitle dvb_subtitle eng", "", "", "", ""},
+    {"BroadcastEncodeIntoMpeg", Broadcast, " -ss 0.5", " -c:v mpeg2video -c:a mp2", "mpg",
+     "video mpeg2video | audio mp2", "", "", "",
+     "Left out, as the container mpeg cannot hold them: subtitles (dvb_subtitle, eng)"},
+    {"BroadcastEncodeIntoMp4", Broadcast, " -ss 0.5", " -c:v libx264 -c:a aac", "mp4",
+     "video h264 | audio aac default", "", "", "",
+     "Left out, as the container mp4 cannot hold them: subtitles (dvb_subtitle, eng)"},
 };
 
 void PrintTo(const KeepCase& row, std::ostream* os) {

@@ -28,6 +28,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -165,8 +167,9 @@ protected:
     void SetUp() override {
         JoinEndToEnd::SetUp();
         out = QString::fromStdString(TempFolder("join-run"));
+        ChooseFiles();
         QTest::mouseClick(window->BtnOpen, Qt::LeftButton);
-        ASSERT_EQ(window->Items.size(), 4);
+        ASSERT_EQ(window->Items.size(), files.size());
         if (!ff::RegisterJoinFormat())
             GTEST_SKIP() << "the engine has no joiner yet";
     }
@@ -174,6 +177,8 @@ protected:
         SetModalHandler(nullptr);
         JoinEndToEnd::TearDown();
     }
+    // The files the Open button lists; the sizes and lengths of JoinEndToEnd unless replaced.
+    virtual void ChooseFiles() {}
 
     // Presses Join and answers the options dialog with the name and, unless empty, the format.
     void Join(const QString& name, const QString& format = {}) {
@@ -279,3 +284,56 @@ TEST_F(JoinRunEndToEnd, AListedFileDeletedBeforeJoinIsNamedAndNothingStarts) {
     EXPECT_TRUE(window->PanelProcess->isHidden());
     EXPECT_FALSE(QFileInfo::exists(out + "/never.mp4"));
 }
+
+namespace {
+
+// Two films with two sound languages, subtitles and chapters each.
+class JoinFilmsEndToEnd : public JoinRunEndToEnd {
+protected:
+    void ChooseFiles() override {
+        const std::string parts = TempFolder("join-film-parts");
+        std::ofstream(parts + "/meta.txt")
+            << ";FFMETADATA1\ntitle=Holiday\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\n"
+               "END=1000\ntitle=Beach\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=1000\n"
+               "END=2000\ntitle=Night\n";
+        std::ofstream(parts + "/subs.srt") << "1\n00:00:00,500 --> 00:00:01,500\nHello\n";
+        const std::string film = MediaFixture(
+            "join_e2e_film.mkv",
+            "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i sine=d=2 -f lavfi -i sine=f=660:d=2 "
+            "-i '" +
+                parts + "/subs.srt' -i '" + parts +
+                "/meta.txt' -map 0 -map 1 -map 2 -map 3 -map_metadata 4 -map_chapters 4 "
+                "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -c:s srt "
+                "-metadata:s:a:0 language=eng -metadata:s:a:1 language=fra "
+                "-metadata:s:s:0 language=eng");
+        const std::string second =
+            MediaFixture("join_e2e_film_b.mkv", "-i '" + film + "' -map 0 -c copy -metadata title=Other");
+        files = {QString::fromStdString(film), QString::fromStdString(second)};
+        std::filesystem::remove_all(parts);
+    }
+};
+
+TEST_F(JoinFilmsEndToEnd, TheJoinCarriesTheFirstFilmsTagsAndLanguageAChapterPerFilmAndNamesTheRest) {
+    Join("films", "MKV - MKV Video");
+    ASSERT_TRUE(shown.isEmpty()) << shown.join("; ").toStdString();
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(window->LabelOutPut->text(), "Task has been completed"); // no error for what was left out
+    const QString film = "sound track (aac, fra); subtitles (subrip, eng); chapters";
+    EXPECT_EQ(window->LabelOutPut->toolTip(),
+              "films.mkv: Left out, as a join carries one picture and one sound stream of each file: "
+              "join_e2e_film.mkv: " +
+                  film + "; join_e2e_film_b.mkv: " + film);
+    QTest::mouseClick(window->BtnTaskCancel, Qt::LeftButton);
+
+    const std::string joined = (out + "/films.mkv").toStdString();
+    EXPECT_EQ(
+        CommandOutput("ffprobe -v error -show_entries stream=codec_type:stream_tags=language -of csv=p=0 '" +
+                      joined + "'"),
+        "video\naudio,eng\n");
+    EXPECT_EQ(CommandOutput("ffprobe -v error -show_entries format_tags=title -of csv=p=0 '" + joined + "'"),
+              "Holiday\n");
+    EXPECT_EQ(CommandOutput("ffprobe -v error -show_entries chapter_tags=title -of csv=p=0 '" + joined + "'"),
+              "join_e2e_film\njoin_e2e_film_b\n");
+}
+
+} // namespace

@@ -186,11 +186,8 @@ TEST_F(JoinTest, ThumbnailsAreFittedCentredAndNeverEnlarged) {
 // At twice the scale a thumbnail has twice the pixels each way and the picture fills them, rather
 // than being drawn at 68 x 68 and doubled.
 TEST_F(JoinTest, ThumbnailsAreDrawnAtTheScreensPixelRatio) {
-    if (qEnvironmentVariable("QT_SCALE_FACTOR") != "2") {
-        const TRunAgainResult twice = RunCurrentTestAgain({{"QT_SCALE_FACTOR", "2"}});
-        EXPECT_TRUE(twice.Passed()) << twice.Output.toStdString();
+    if (!RunsAtTwiceTheScale())
         return;
-    }
     ASSERT_EQ(window->devicePixelRatioF(), 2.0);
     engine.Media.Grey = 200;
     engine.Media.Width = 1920;

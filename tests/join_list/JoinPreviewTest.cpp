@@ -9,6 +9,7 @@
 #include "widgets/TrackBar.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -58,6 +59,26 @@ TEST_F(JoinPreview, DoubleClickPlaysTheRowFromItsStart) {
               (std::vector<std::string>{"Pause", "Close", "Open " + FileOf('C').toStdString()}));
     EXPECT_FALSE(window->Items[1].Playing);
     EXPECT_TRUE(window->Items[2].Playing);
+}
+
+// A long path stays inside the preview's panel and keeps the file's own name; the hint has it whole.
+TEST_F(JoinPreview, ALongPathIsCutInTheMiddleWithinThePanel) {
+    const QString folder = home.path() + "/Holidays_in_the_mountains_with_the_whole_family_summer";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + "/A_very_long_file_name_of_a_holiday_video_part2.mp4";
+    ASSERT_TRUE(QFile::copy(FileOf('A'), path));
+    AddFiles({path});
+    Play(0);
+    const QString shownName = window->LabelFileName->text();
+    EXPECT_TRUE(shownName.startsWith(home.path().left(4))) << shownName.toStdString();
+    EXPECT_TRUE(shownName.endsWith("video_part2.mp4")) << shownName.toStdString();
+    EXPECT_TRUE(shownName.contains(QChar(0x2026))) << shownName.toStdString();
+    EXPECT_LE(window->LabelFileName->geometry().right(), window->PanelCutInfo->width() - 10);
+    EXPECT_EQ(window->LabelFileName->toolTip(), path);
+
+    QTest::mouseClick(window->BtnStop, Qt::LeftButton);
+    EXPECT_EQ(window->LabelFileName->text(), "N/A");
+    EXPECT_TRUE(window->LabelFileName->toolTip().isEmpty());
 }
 
 TEST_F(JoinPreview, TheMenusPlayEntryPlaysTheRowItWasOpenedOn) {

@@ -42,6 +42,9 @@ public:
     // What the source has to say about its reading, for the task's end: why it failed, naming
     // the file, or which parts it could not read. Empty when it read everything.
     virtual std::string Notes() const { return {}; }
+    // What the source itself does not hand on of what it reads (a join: all but one picture and
+    // one sound stream of each file), as one line for the task's end. Empty when it hands on all.
+    virtual std::string LeftOut() const { return {}; }
     // The parts whose first packet was read so far, in order; none for a source of one piece.
     virtual std::vector<TSourcePart> PartsRead() const { return {}; }
     // A task reads the source from now on, here or in another process on its behalf.

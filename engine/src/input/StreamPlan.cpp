@@ -23,7 +23,9 @@ bool HoldsSubtitles(const AVOutputFormat& container, AVCodecID codec) {
         return listed == 1;
     // Program and transport streams keep no list: their own picture subtitles only.
     return codec == container.subtitle_codec ||
-           (codec == AV_CODEC_ID_DVD_SUBTITLE && NamedOneOf(container, {"mpeg", "vob", "dvd", "svcd"}));
+           (codec == AV_CODEC_ID_DVD_SUBTITLE && NamedOneOf(container, {"mpeg", "vob", "dvd", "svcd"})) ||
+           ((codec == AV_CODEC_ID_DVB_SUBTITLE || codec == AV_CODEC_ID_DVB_TELETEXT) &&
+            NamedOneOf(container, {"mpegts"}));
 }
 
 bool IsTextSubtitle(AVCodecID codec) {
@@ -42,6 +44,11 @@ AVCodecID TextFormatOf(const AVOutputFormat& container) {
 // Containers that show cover art (an attached picture) as such.
 bool HoldsCoverArt(const AVOutputFormat& container) {
     return NamedOneOf(container, {"mp4", "ipod", "mp3"});
+}
+
+// Files of their own inside the container: fonts of the subtitles, cover pictures and the like.
+bool HoldsAttachments(const AVOutputFormat& container) {
+    return NamedOneOf(container, {"matroska"});
 }
 
 // FLV carries one picture and one sound stream.
@@ -65,6 +72,14 @@ std::string StreamName(const AVStream& stream) {
 }
 
 } // namespace
+
+TCoverFile CoverFileOf(AVCodecID codec) {
+    if (codec == AV_CODEC_ID_MJPEG)
+        return {"cover.jpg", "image/jpeg"};
+    if (codec == AV_CODEC_ID_PNG)
+        return {"cover.png", "image/png"};
+    return {};
+}
 
 bool IsCoverArt(const AVStream& stream) {
     return stream.disposition & AV_DISPOSITION_ATTACHED_PIC;
@@ -118,8 +133,14 @@ std::vector<TPlannedStream> PlanStreams(const AVFormatContext& source, const AVO
             if ((video ? container.video_codec : container.audio_codec) == AV_CODEC_ID_NONE)
                 continue; // e.g. the pictures of a film cut into a sound file: what the user asked for
             if (IsCoverArt(stream)) {
-                keep = HoldsCoverArt(container) && ListsCodec(container, codec) != 0;
-                planned.Use = TStreamUse::Copy;
+                if (HoldsCoverArt(container) && ListsCodec(container, codec) != 0) {
+                    keep = true;
+                    planned.Use = TStreamUse::Copy;
+                } else if (HoldsAttachments(container) && CoverFileOf(codec).Name &&
+                           stream.attached_pic.size > 0) {
+                    keep = true;
+                    planned.Use = TStreamUse::Attach;
+                }
             } else {
                 planned.Use = copy ? TStreamUse::Copy : TStreamUse::Encode;
                 // A stream the demuxer could not describe (no size, no rate) would make the muxer
@@ -140,7 +161,7 @@ std::vector<TPlannedStream> PlanStreams(const AVFormatContext& source, const AVO
                 planned.Use = TStreamUse::ConvertText;
             }
         } else if (type == AVMEDIA_TYPE_ATTACHMENT) {
-            keep = NamedOneOf(container, {"matroska"}); // fonts of the subtitles and the like
+            keep = HoldsAttachments(container);
             planned.Use = TStreamUse::Copy;
         }
         if (!keep) {
@@ -150,6 +171,16 @@ std::vector<TPlannedStream> PlanStreams(const AVFormatContext& source, const AVO
         plan.push_back(planned);
     }
     return plan;
+}
+
+std::string JoinLeftOut(const AVFormatContext& format, int video, int audio) {
+    std::string what;
+    for (unsigned i = 0; i < format.nb_streams; ++i)
+        if (static_cast<int>(i) != video && static_cast<int>(i) != audio)
+            what += (what.empty() ? "" : "; ") + StreamName(*format.streams[i]);
+    if (format.nb_chapters > 0)
+        what += what.empty() ? "chapters" : "; chapters";
+    return what;
 }
 
 bool HoldsChapters(const AVOutputFormat& container) {

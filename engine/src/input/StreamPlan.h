@@ -19,10 +19,19 @@ bool RunsThroughTheClip(const AVStream& stream);
 // picture or the most channels. -1 when there is none.
 int MainStream(const AVFormatContext& format, AVMediaType type);
 
+// How Matroska keeps a cover picture: as an attached file of this name and type. Null names
+// for pictures it does not keep so.
+struct TCoverFile {
+    const char* Name = nullptr;
+    const char* MimeType = nullptr;
+};
+TCoverFile CoverFileOf(AVCodecID codec);
+
 enum class TStreamUse {
     Copy,        // packets copied unchanged
     Encode,      // decoded and encoded with the task's settings
     ConvertText, // text subtitles turned into the container's own text format
+    Attach,      // cover art written as a file attached to the output (Matroska)
     LeaveOut,    // the container cannot hold it, or the source does not say enough of it to write it
 };
 
@@ -46,6 +55,10 @@ struct TStreamChoice {
 // no such stream of are not listed.
 std::vector<TPlannedStream> PlanStreams(const AVFormatContext& source, const AVOutputFormat& container,
                                         const TStreamChoice& choice);
+
+// What a join leaves out of a file whose picture and sound streams `video` and `audio` it uses
+// (-1: none): the other streams and the file's own chapters, joined by "; "; empty when nothing.
+std::string JoinLeftOut(const AVFormatContext& format, int video, int audio);
 
 // Whether the container keeps chapters.
 bool HoldsChapters(const AVOutputFormat& container);

@@ -17,8 +17,10 @@ bool ReadJoinFacts(const TJoinFile& file, const std::atomic<bool>* abort, TJoinF
         return false;
     const AVFormatContext& format = source->Format();
     facts = {};
-    const int video = MainStream(format, AVMEDIA_TYPE_VIDEO);
-    if (video >= 0 && format.streams[video]->codecpar->width > 0) {
+    int video = MainStream(format, AVMEDIA_TYPE_VIDEO);
+    if (video >= 0 && format.streams[video]->codecpar->width <= 0)
+        video = -1;
+    if (video >= 0) {
         const AVStream& stream = *format.streams[video];
         const AVCodecParameters& par = *stream.codecpar;
         const AVRational sar = par.sample_aspect_ratio.num > 0 ? par.sample_aspect_ratio : AVRational{1, 1};
@@ -30,8 +32,10 @@ bool ReadJoinFacts(const TJoinFile& file, const std::atomic<bool>* abort, TJoinF
         facts.PixelFormat = static_cast<AVPixelFormat>(par.format);
         facts.FrameRate = CountingFrameRate(stream);
     }
-    const int audio = MainStream(format, AVMEDIA_TYPE_AUDIO);
-    if (audio >= 0 && format.streams[audio]->codecpar->sample_rate > 0) {
+    int audio = MainStream(format, AVMEDIA_TYPE_AUDIO);
+    if (audio >= 0 && format.streams[audio]->codecpar->sample_rate <= 0)
+        audio = -1;
+    if (audio >= 0) {
         const AVCodecParameters& par = *format.streams[audio]->codecpar;
         facts.HasAudio = true;
         facts.SampleRate = par.sample_rate;
@@ -45,6 +49,7 @@ bool ReadJoinFacts(const TJoinFile& file, const std::atomic<bool>* abort, TJoinF
          (tag = av_dict_get(format.metadata, "", tag, AV_DICT_IGNORE_SUFFIX));)
         facts.Tags.emplace_back(tag->key, tag->value);
     facts.Duration = format.duration > 0 ? format.duration : 0;
+    facts.LeftOut = JoinLeftOut(format, video, audio);
     return true;
 }
 

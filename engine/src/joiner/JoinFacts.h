@@ -32,6 +32,7 @@ struct TJoinFacts {
     // What a join carries of its first file: its tags (title, date, place...), its sound's language.
     std::vector<std::pair<std::string, std::string>> Tags;
     std::string SoundLanguage;
+    std::string LeftOut; // what the join does not carry of the file, as the user is told of it
 };
 
 // False with a text naming the file and the reason.

@@ -1,6 +1,20 @@
 #include "JoinMarks.h"
 
+#include <filesystem>
+
 namespace ff {
+
+std::string JoinLeftOutText(const TJoinRecord& record, const std::vector<TJoinFacts>& facts) {
+    std::string what;
+    for (size_t i = 0; i < facts.size() && i < record.Files.size(); ++i)
+        if (!facts[i].LeftOut.empty())
+            what += (what.empty() ? "" : "; ") +
+                    std::filesystem::path(record.Files[i].FileName).filename().string() + ": " +
+                    facts[i].LeftOut;
+    if (what.empty())
+        return {};
+    return "Left out, as a join carries one picture and one sound stream of each file: " + what;
+}
 
 int MarkJoin(const std::vector<TJoinFacts>& facts, AVFormatContext& format, AVStream* sound) {
     if (facts.empty())

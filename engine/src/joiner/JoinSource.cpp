@@ -76,6 +76,7 @@ public:
         if (claim_)
             claim_->StartReading();
     }
+    std::string LeftOut() const override { return JoinLeftOutText(record_, facts_); }
     std::vector<TSourcePart> PartsRead() const override {
         std::lock_guard lock(lock_);
         return partsRead_;

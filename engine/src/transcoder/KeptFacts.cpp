@@ -1,6 +1,8 @@
 #include "KeptFacts.h"
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 namespace ff {
 namespace {
@@ -10,6 +12,20 @@ int KeepTags(const AVDictionary* from, AVDictionary** to) {
     if (ret < 0)
         return ret;
     return av_dict_set(to, "encoder", nullptr, 0);
+}
+
+// QuickTime names a language by an old Macintosh code, which has some languages only under their
+// other ISO 639-2 code (ger, not deu; ron, not rum): the muxer would write the rest as undetermined.
+const char* QuickTimeLanguage(const char* code) {
+    static constexpr std::pair<const char*, const char*> kMacintoshCode[] = {
+        {"deu", "ger"}, {"nld", "dut"}, {"ell", "gre"}, {"isl", "ice"}, {"zho", "chi"},
+        {"sqi", "alb"}, {"mkd", "mac"}, {"hye", "arm"}, {"kat", "geo"}, {"bod", "tib"},
+        {"mya", "bur"}, {"msa", "may"}, {"cym", "wel"}, {"eus", "baq"}, {"fas", "per"},
+        {"rum", "ron"}, {"cze", "ces"}, {"slo", "slk"}, {"fre", "fra"}};
+    for (const auto& [other, macintosh] : kMacintoshCode)
+        if (std::strcmp(code, other) == 0)
+            return macintosh;
+    return code;
 }
 
 // Times in µs (the libraries keep their own helper private).
@@ -43,9 +59,14 @@ bool Overlaps(const AVChapter& chapter, const TTimeWindow& window) {
 
 } // namespace
 
-int KeepStreamFacts(const AVStream& input, AVStream& output) {
+int KeepStreamFacts(const AVStream& input, const AVOutputFormat& container, AVStream& output) {
     output.disposition = input.disposition;
-    return KeepTags(input.metadata, &output.metadata);
+    int ret = KeepTags(input.metadata, &output.metadata);
+    const AVDictionaryEntry* language = av_dict_get(output.metadata, "language", nullptr, 0);
+    if (ret < 0 || !language || std::strcmp(container.name, "mov") != 0)
+        return ret;
+    const char* macintosh = QuickTimeLanguage(language->value);
+    return macintosh == language->value ? 0 : av_dict_set(&output.metadata, "language", macintosh, 0);
 }
 
 int KeepFileTags(const AVFormatContext& input, AVFormatContext& output) {

@@ -8,8 +8,9 @@
 
 namespace ff {
 
-// The stream's tags and marks; the old `encoder` tag goes, as the stream is written anew.
-int KeepStreamFacts(const AVStream& input, AVStream& output);
+// The stream's tags and marks, its language in a code `container` keeps; the old `encoder` tag
+// goes, as the stream is written anew.
+int KeepStreamFacts(const AVStream& input, const AVOutputFormat& container, AVStream& output);
 // The file's tags (title, artist, comment, date, place...), without the old `encoder`.
 int KeepFileTags(const AVFormatContext& input, AVFormatContext& output);
 // Whether chapters of the input overlap the window.

@@ -1,6 +1,7 @@
 #include "TranscodeTask.h"
 
 #include "ByteRangeSource.h"
+#include "CoverAttachment.h"
 #include "EncodeStream.h"
 #include "FFError.h"
 #include "InputReader.h"
@@ -139,6 +140,8 @@ bool TTranscodeTask::PlanOutput(const std::string& fileName, const TOutputOption
         window_.DropBefore = window_.Start;
     const bool chaptersLeftOut = !HoldsChapters(*container_) && HasChaptersIn(source_->Format(), window_);
     leftOut_ = LeftOutText(planned, chaptersLeftOut, *container_);
+    if (const std::string bySource = source_->LeftOut(); !bySource.empty())
+        leftOut_ += (leftOut_.empty() ? "" : "; ") + bySource;
 
     outputOptions_ = options;
     outputOptions_.FileName = fileName;
@@ -214,6 +217,11 @@ bool TTranscodeTask::AddStream(const TTaskStream& stream, TOutputFile& file, TTa
         if (!copy->Setup(file, error))
             return false;
         streams.push_back(std::move(copy));
+    } else if (stream.Planned.Use == TStreamUse::Attach) {
+        auto cover = std::make_unique<TCoverAttachment>(input, writer);
+        if (!cover->Setup(file, error))
+            return false;
+        streams.push_back(std::move(cover));
     } else if (stream.Planned.Use == TStreamUse::ConvertText) {
         auto convert = std::make_unique<TTextConvert>(input, window_, stream.Planned.TextCodec, writer);
         if (!convert->Setup(file, error))
@@ -231,7 +239,7 @@ bool TTranscodeTask::AddStream(const TTaskStream& stream, TOutputFile& file, TTa
         streams.push_back(std::move(encode));
     }
     AVFormatContext& output = *file.Context();
-    const int ret = KeepStreamFacts(input, *output.streams[output.nb_streams - 1]);
+    const int ret = KeepStreamFacts(input, *container_, *output.streams[output.nb_streams - 1]);
     if (ret < 0)
         error = FFErrorText("Cannot keep the tags of the input stream", ret, {}, input.index);
     return ret >= 0;

@@ -50,7 +50,8 @@ public:
                 .Number(fact.SampleFormat)
                 .Number(fact.Duration)
                 .Tags(fact.Tags)
-                .Text(fact.SoundLanguage);
+                .Text(fact.SoundLanguage)
+                .Text(fact.LeftOut);
         return Number(join->DesireVideoWidth)
             .Number(join->DesireVideoHeight)
             .Text(join->PadColor)
@@ -121,7 +122,8 @@ public:
                 !Number(fact.HasAudio, 0, 1) || !Number(fact.SampleRate, 0, INT32_MAX) ||
                 !Number(fact.Channels, 0, INT32_MAX) ||
                 !Number(fact.SampleFormat, AV_SAMPLE_FMT_NONE, AV_SAMPLE_FMT_NB - 1) ||
-                !Number(fact.Duration, 0, kLargest) || !Tags(fact.Tags) || !Text(fact.SoundLanguage))
+                !Number(fact.Duration, 0, kLargest) || !Tags(fact.Tags) || !Text(fact.SoundLanguage) ||
+                !Text(fact.LeftOut))
                 return false;
         if (!Number(record.DesireVideoWidth, 0, INT32_MAX) ||
             !Number(record.DesireVideoHeight, 0, INT32_MAX) || !Text(record.PadColor) ||

@@ -42,7 +42,7 @@ public:
         if (kind_ == "abort-check")
             std::abort();
     }
-    void AtProgress(int task) const {
+    void AtReport(int task) const {
         if (task != task_)
             return;
         if (kind_ == "abort")
@@ -60,7 +60,7 @@ private:
 #else
 struct TTestFault {
     void AtCheck() const {}
-    void AtProgress(int) const {}
+    void AtReport(int) const {}
 };
 #endif
 
@@ -72,7 +72,7 @@ public:
     void OnProgress(const TProgressInfo& info) override {
         TProgressInfo sent = info;
         sent.TaskIndex = index_;
-        fault_.AtProgress(index_);
+        fault_.AtReport(index_);
         channel_.Send(TMessageType::Progress, EncodeProgress(sent));
     }
     void OnTerminate(const TTerminateInfo& info) override {
@@ -80,6 +80,7 @@ public:
             return; // the program reports the end of all
         TTerminateInfo sent = info;
         sent.TaskIndex = index_;
+        fault_.AtReport(index_); // a task short enough to end before its first progress report
         channel_.Send(TMessageType::TaskEnd, EncodeTaskEnd(sent));
     }
 

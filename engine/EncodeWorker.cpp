@@ -1,4 +1,4 @@
-// orvia-encode-worker: the worker server for a program whose threads forbid forking it: forks
+// orvia-encode-worker: the worker server for a program whose threads forbid forking one: forks
 // encoding workers on request over the channel it inherited as descriptor 3. Lives in LibAV/ beside
 // the engine library.
 #include "src/worker/WorkerServerLoop.h"

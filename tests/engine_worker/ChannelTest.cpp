@@ -201,8 +201,8 @@ TEST(Channel, BodiesThatAreNotOursAreRefused) {
     order.InputName = "in.mp4";
     const std::string body = EncodeTaskOrder(order);
     std::string longText = body;
-    longText[3 * 8] = '\x7f'; // the input name's length now runs past the body
-    const std::string badPriority = EncodeNumber(0) + EncodeNumber(42) + body.substr(16);
+    longText[4 * 8] = '\x7f'; // the input name's length now runs past the body
+    const std::string badPriority = EncodeNumber(0) + EncodeNumber(0) + EncodeNumber(42) + body.substr(24);
     for (const std::string& bad : {body.substr(0, body.size() - 1), body + "x", longText, badPriority}) {
         TTaskOrder decoded;
         EXPECT_FALSE(DecodeTaskOrder(bad, decoded));
@@ -221,7 +221,9 @@ TEST(Channel, AWorkerHandedWhatIsNotOursEndsWithoutASignal) {
     } cases[] = {
         {"a task order of garbage", TMessageType::RunTask, "garbage"},
         {"a task order without its output file", TMessageType::RunTask, EncodeTaskOrder(TTaskOrder{})},
-        {"an input to open ahead of garbage", TMessageType::PrepareInput, "garbage"},
+        {"an input to check of garbage", TMessageType::CheckInput, "garbage"},
+        {"an output to check for a task never checked", TMessageType::CheckOutput,
+         EncodeCheckOrder({5, "out.mp4", " -c copy"})},
         {"a message only workers send", TMessageType::Alive, EncodeNumber(1)},
         {"a pause with a body", TMessageType::Pause, "x"},
         {"an unknown type", static_cast<TMessageType>(77), ""},

@@ -25,7 +25,7 @@ constexpr int kStoppedSeconds = 12;
 // Runs one re-encode in a process group of its own, stops the group in the middle of the task and
 // has it continued after kStoppedSeconds; exits 0 when the task then completes whole.
 [[noreturn]] void EncodeThroughAStop(const std::string& clip, const std::string& out) {
-    setpgid(0, 0); // this process and the worker it forks, nothing else
+    setpgid(0, 0); // this process, the server it forks and its workers, nothing else
     TRecorder recorder;
     auto encoder = ff::MakeEncoder(&recorder);
     const int task = encoder->AddTask(clip, {});
@@ -55,7 +55,7 @@ constexpr int kStoppedSeconds = 12;
 }
 
 TEST(WorkerLiveness, AStopAndContinueOfTheProcessGroupIsNoSilence) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process, which forks its own worker
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process, which forks its own server
     const std::string clip = BusyClip();
     const std::string out = TempFolder("stopped") + "/encoded.mp4";
     EXPECT_EXIT(EncodeThroughAStop(clip, out), testing::ExitedWithCode(0), "");

@@ -83,7 +83,9 @@ TEST(ProgramGone, AKilledProgramLeavesItsFileFinishedOrNone) {
     const std::string out = TempFolder("gone") + "/encoded.mp4";
     TTool tool({BusyClip(), "", out, " -c:v libx264 -c:a aac -t 10"});
     ASSERT_TRUE(tool.WaitForPictures()) << "the task ended before it wrote pictures";
-    const auto workers = LiveChildren(tool.Pid());
+    const auto servers = LiveChildren(tool.Pid());
+    ASSERT_EQ(servers.size(), 1u);
+    const auto workers = LiveChildren(servers.begin()->first); // the job's, and the next job's spare
     ASSERT_FALSE(workers.empty());
     tool.Kill();
     for (int look = 0; look < 300 && Lives(workers.begin()->first); ++look)

@@ -1,16 +1,20 @@
 // A worker that aborts, exits or freezes in the middle of a task: that task fails saying so, the
 // next task of the job completes in a new worker, and this process goes on. A stop during a
-// freeze ends the job within the grace period.
+// freeze ends the job within the grace period. A worker lost while it checks a task refuses that
+// task, saying so, and the next task is checked in a new worker.
 #include "MediaFixtures.h"
+#include "ProcessTree.h"
 #include "TranscoderMedia.h"
 #include "engine/src/ComponentMakers.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <thread>
 
 using namespace transcoder_test;
+using namespace worker_test;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
@@ -85,6 +89,61 @@ TEST(WorkerFault, StopDuringAFreezeEndsTheJobWithinTheGracePeriod) {
     EXPECT_EQ(ends[0].ErrorText, "The task was stopped");
     EXPECT_FALSE(ends[1].Completed);
     EXPECT_FALSE(fs::exists(folder + "/second.mp4")); // never begun: no empty file left
+}
+
+// Loses the transcoder's spare worker as `fault` says ("killed" while it waits, else the worker's
+// test switch for its check), then adds the same clip twice and copies the last task; exits 0 when
+// the first was refused with `refusal` (accepted when empty, then removed), and the copy is whole.
+[[noreturn]] void CheckAcrossALostWorker(const std::string& fault, const std::string& refusal,
+                                         const std::string& clip, const std::string& out) {
+    TRecorder recorder;
+    std::unique_ptr<ff::IFFEncoder> encoder;
+    if (fault == "killed") {
+        encoder = ff::MakeEncoder(&recorder);
+        int spare = -1; // the child of this process's worker server
+        for (int look = 0; look < 1000 && spare < 0; ++look) {
+            for (const auto& [server, name] : LiveChildren(getpid()))
+                for (const auto& [worker, itsName] : LiveChildren(server))
+                    spare = worker;
+            if (spare < 0)
+                std::this_thread::sleep_for(10ms);
+        }
+        kill(spare, SIGKILL);
+        while (spare > 0 && Lives(spare))
+            std::this_thread::sleep_for(10ms);
+    } else {
+        TFaultSwitch faulty(fault); // for the spare worker only
+        encoder = ff::MakeEncoder(&recorder);
+    }
+    const int first = encoder->AddTask(clip, {});
+    const std::string said = first < 0 ? encoder->LastErrMsg() : "";
+    if (first >= 0)
+        encoder->RemoveTask(first);
+    const int task = encoder->AddTask(clip, {});
+    const bool ended = task >= 0 && encoder->SetOutput(task, out, {"", " -c copy"}) == 0 &&
+                       encoder->StartTask(1) && recorder.WaitForEnd();
+    const auto ends = recorder.Terminations();
+    const bool completed = ended && !ends.empty() && ends.back().Completed;
+    std::fprintf(stderr, "first %d (%s), completed %d (%s)\n", first, said.c_str(), completed,
+                 ends.empty() ? "" : ends.back().ErrorText.c_str());
+    std::exit(said == refusal && completed && CountFrames(out, "v") == 75 ? 0 : 1);
+}
+
+TEST(WorkerFault, AWorkerLostOverACheckRefusesThatTaskAndOneGoneBeforeIsReplaced) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // each case in a fresh process
+    const std::string clip = NumberedClip("mp4");
+    const struct {
+        const char* Fault;
+        const char* Refusal;
+    } cases[] = {
+        {"abort-check:0", "The encoding process ended unexpectedly (signal 6)"},
+        {"killed", ""}, // gone while it waited: the check goes to a new worker
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Fault);
+        const std::string out = TempFolder("lostcheck") + "/copy.mp4";
+        EXPECT_EXIT(CheckAcrossALostWorker(c.Fault, c.Refusal, clip, out), testing::ExitedWithCode(0), "");
+    }
 }
 
 } // namespace

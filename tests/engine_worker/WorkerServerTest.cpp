@@ -1,7 +1,7 @@
-// Workers are forked by this process itself while it has a single thread, or else by the worker
-// program, started once as their server. Either way a job completes and its worker ends when the
-// transcoder lets it go; a server that stops answering is replaced. Each case runs in a fresh
-// process, which has no server yet.
+// Every program gets its workers from a worker server: a copy of itself while it has a single
+// thread, else the worker program, started once. Either way a job completes and its worker ends
+// when the transcoder lets it go; a server that stops answering is replaced. Each case runs in a
+// fresh process, which has no server yet.
 #include "ProcessTree.h"
 #include "TranscoderMedia.h"
 #include "engine/src/ComponentMakers.h"
@@ -48,8 +48,18 @@ bool TreeBecomes(const std::string& expected) {
     return tree == expected;
 }
 
+// The program file of this process's worker server, e.g. "orvia-encode-worker"; empty when none.
+std::string ServerProgram() {
+    for (const auto& [pid, name] : LiveChildren(getpid()))
+        if (name == "orvia-encode-wo") {
+            std::error_code ec;
+            return fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec).filename().string();
+        }
+    return {};
+}
+
 // Other threads, waiting until they are joined at the end of the scope: while they run, this
-// process does not fork its workers itself.
+// process does not fork its server itself.
 class TOtherThreads {
 public:
     explicit TOtherThreads(int count) {
@@ -68,11 +78,11 @@ private:
     std::vector<std::thread> threads_;
 };
 
-// Copies a clip while `threads` other threads run; exits 0 when the worker comes from where
-// `working` says (this process's tree with the transcoder's spare worker started), the copy is
-// written whole, and the tree is `ended` once the transcoder is gone.
+// Copies a clip while `threads` other threads run; exits 0 when the transcoder's spare worker is
+// the child of a server made of `serverProgram`, the copy is written whole, and only the server is
+// left once the transcoder is gone.
 [[noreturn]] void CopyWithThreads(int threads, const std::string& clip, const std::string& out,
-                                  const std::string& working, const std::string& ended) {
+                                  const std::string& serverProgram) {
     bool completed = false;
     bool workerWhereExpected = false;
     {
@@ -80,13 +90,15 @@ private:
         TRecorder recorder;
         auto encoder = ff::MakeEncoder(&recorder);
         const int task = encoder->AddTask(clip, {});
-        workerWhereExpected = TreeBecomes(working); // the one the job will take
+        // the worker the job will take
+        workerWhereExpected = TreeBecomes("orvia-encode-wo/1") && ServerProgram() == serverProgram;
+        std::fprintf(stderr, "server program %s\n", ServerProgram().c_str());
         const bool started = task >= 0 && encoder->SetOutput(task, out, {"", " -c copy"}) == 0 &&
                              encoder->StartTask(1) && recorder.WaitForEnd();
         const auto ends = recorder.Terminations();
         completed = started && !ends.empty() && ends[0].Completed;
     } // the transcoder is gone: its worker is let go and ends by itself
-    const bool workerGone = TreeBecomes(ended);
+    const bool workerGone = TreeBecomes("orvia-encode-wo/0");
     std::fprintf(stderr, "completed %d, %d pictures\n", completed, CountFrames(out, "v"));
     std::exit(workerWhereExpected && completed && CountFrames(out, "v") == 75 && workerGone ? 0 : 1);
 }
@@ -104,7 +116,7 @@ bool CopiedWhole(const std::string& clip, const std::string& out) {
     return ended && !ends.empty() && ends[0].Completed && CountFrames(out, "v") == 75;
 }
 
-// With no other thread (this process forks its worker) and a dispatcher installed, as a program
+// With no other thread (this process forks its server) and a dispatcher installed, as a program
 // runs its events on its own thread; exits 0 when the copy's end came through that dispatcher
 // and the copy is whole.
 [[noreturn]] void CopyWithADispatcher(const std::string& clip, const std::string& out) {
@@ -124,10 +136,10 @@ bool CopiedWhole(const std::string& clip, const std::string& out) {
     std::exit(completed && CountFrames(out, "v") == 75 ? 0 : 1);
 }
 
-// With other threads running (workers come from the server), copies a clip, stops the server,
-// and copies again; exits 0 when the stopped server was replaced and both copies are whole.
-[[noreturn]] void CopyAcrossAStoppedServer(const std::string& clip, const std::string& folder) {
-    TOtherThreads others(2);
+// With `threads` other threads running, copies a clip, stops the server, and copies again; exits 0
+// when the stopped server was replaced and both copies are whole.
+[[noreturn]] void CopyAcrossAStoppedServer(int threads, const std::string& clip, const std::string& folder) {
+    TOtherThreads others(threads);
     const bool first = CopiedWhole(clip, folder + "/first.mp4");
     pid_t server = -1;
     for (const auto& [pid, name] : LiveChildren(getpid()))
@@ -141,23 +153,21 @@ bool CopiedWhole(const std::string& clip, const std::string& out) {
     std::exit(first && second && replaced ? 0 : 1);
 }
 
-TEST(WorkerServer, AJobCompletesWhicheverProcessForksItsWorker) {
+TEST(WorkerServer, AJobCompletesWhicheverProcessIsItsServer) {
     GTEST_FLAG_SET(death_test_style, "threadsafe"); // each case in a fresh process
     const std::string clip = NumberedClip("mp4");
-    const std::string testProgram = fs::read_symlink("/proc/self/exe").filename().string().substr(0, 15);
+    const std::string testProgram = fs::read_symlink("/proc/self/exe").filename().string();
     const struct {
         int Threads;
-        std::string Working;
-        std::string Ended;
+        std::string ServerProgram;
     } cases[] = {
-        {0, testProgram + "/0", ""},                   // the worker
-        {2, "orvia-encode-wo/1", "orvia-encode-wo/0"}, // the server, and the worker its child
+        {0, testProgram},           // a copy of this process
+        {2, "orvia-encode-worker"}, // the worker program
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.Working);
+        SCOPED_TRACE(c.ServerProgram);
         const std::string out = TempFolder("server") + "/copy.mp4";
-        EXPECT_EXIT(CopyWithThreads(c.Threads, clip, out, c.Working, c.Ended), testing::ExitedWithCode(0),
-                    "");
+        EXPECT_EXIT(CopyWithThreads(c.Threads, clip, out, c.ServerProgram), testing::ExitedWithCode(0), "");
     }
 }
 
@@ -171,8 +181,11 @@ TEST(WorkerServer, AForkedWorkerSendsItsEventsWhateverDispatcherItsProgramInstal
 TEST(WorkerServer, AServerThatStopsAnsweringIsReplaced) {
     GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process, which has no server yet
     const std::string clip = NumberedClip("mp4");
-    const std::string folder = TempFolder("stoppedserver");
-    EXPECT_EXIT(CopyAcrossAStoppedServer(clip, folder), testing::ExitedWithCode(0), "");
+    for (const int threads : {0, 2}) { // the server forked, the server started
+        SCOPED_TRACE(threads);
+        const std::string folder = TempFolder("stoppedserver");
+        EXPECT_EXIT(CopyAcrossAStoppedServer(threads, clip, folder), testing::ExitedWithCode(0), "");
+    }
 }
 
 } // namespace

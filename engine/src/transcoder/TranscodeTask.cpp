@@ -148,20 +148,35 @@ bool TTranscodeTask::PlanOutput(const std::string& fileName, const TOutputOption
     return true;
 }
 
-bool TTranscodeTask::SetOutput(const std::string& fileName, const TOutputOptions& options,
-                               std::string& error) {
+bool TTranscodeTask::CheckOutput(const std::string& fileName, const TOutputOptions& options,
+                                 std::string& error) {
     if (!PlanOutput(fileName, options, error))
         return false;
-    // Let encoders and muxer refuse now, then make the file.
     TTaskProgress unused;
     TOutputFile trial;
     std::vector<std::unique_ptr<TOutputStream>> streams;
-    if (!Build(trial, -1, unused, streams, error))
+    return Build(trial, -1, unused, streams, error);
+}
+
+bool TTranscodeTask::SetOutput(const std::string& fileName, const TOutputOptions& options,
+                               std::string& error) {
+    return CheckOutput(fileName, options, error) && CreateOutput(fileName, error);
+}
+
+bool TTranscodeTask::SetCheckedOutput(const std::string& fileName, const TOutputOptions& options,
+                                      std::string& error) {
+    if (hasOutput_) {
+        error = "The task has its output already";
         return false;
-    if (!outputFile_.Create(fileName, error))
-        return false;
-    hasOutput_ = true;
-    return true;
+    }
+    outputOptions_ = options;
+    outputOptions_.FileName = fileName;
+    return CreateOutput(fileName, error);
+}
+
+bool TTranscodeTask::CreateOutput(const std::string& fileName, std::string& error) {
+    hasOutput_ = outputFile_.Create(fileName, error);
+    return hasOutput_;
 }
 
 bool TTranscodeTask::AdoptOutput(const std::string& fileName, const TOutputOptions& options, int fd,
@@ -178,11 +193,13 @@ bool TTranscodeTask::AdoptOutput(const std::string& fileName, const TOutputOptio
 
 void TTranscodeTask::HandedOver() {
     ran_ = true;
-    source_->StartReading();
+    if (source_)
+        source_->StartReading();
 }
 
 void TTranscodeTask::HandedBack() {
-    source_->EndReading();
+    if (source_)
+        source_->EndReading();
 }
 
 void TTranscodeTask::Abandoned() {

@@ -1,6 +1,7 @@
 // One transcoder task: one input, one output file. The input is opened when the task is added,
 // the output is planned, tried (built once into memory so encoders and muxer can refuse) and
-// its file created when the output is set; Run() does the work on the calling worker thread.
+// its file created when the output is set; Run() does the work on the calling worker thread. A task
+// may be checked so in the process that will run it, and only its file made here.
 // Run() reads from the input and pushes each packet through its output stream; between two
 // packets it waits at the pause gate and looks at the abort flag, so a stop takes effect at once.
 #pragma once
@@ -33,6 +34,14 @@ public:
     bool ReadOptions(std::string& error);
     bool OpenInput(std::string& error);
     bool SetOutput(const std::string& fileName, const TOutputOptions& options, std::string& error);
+    // What SetOutput checks: the output planned and built once into memory, so encoders and muxer
+    // can refuse; no file is made.
+    bool CheckOutput(const std::string& fileName, const TOutputOptions& options, std::string& error);
+    // A task whose input and output another process opened and checked, under `number`, and will
+    // run: here only its options are read and its output file made.
+    void CheckedElsewhere(int64_t number) { checkedAs_ = number; }
+    int64_t CheckedAs() const { return checkedAs_; } // 0: checked here
+    bool SetCheckedOutput(const std::string& fileName, const TOutputOptions& options, std::string& error);
     // In the process that runs a task another process set up: `fd` is the output file that
     // process made (taken, also on failure).
     bool AdoptOutput(const std::string& fileName, const TOutputOptions& options, int fd, std::string& error);
@@ -66,6 +75,7 @@ private:
         TPlannedStream Planned;
         TEncodeParams Params; // when encoded
     };
+    bool CreateOutput(const std::string& fileName, std::string& error);
     // Parses and plans the output; nothing is built or made.
     bool PlanOutput(const std::string& fileName, const TOutputOptions& options, std::string& error);
     // False with an error, or with none for a stream no encoder is given for.
@@ -83,6 +93,7 @@ private:
     std::unique_ptr<TPacketSource> source_;
     std::atomic<bool> abort_{false};
     bool ran_ = false; // a task runs once: its input is read and its file written
+    int64_t checkedAs_ = 0;
 
     bool hasOutput_ = false;
     TOutputOptions outputOptions_;

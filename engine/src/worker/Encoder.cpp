@@ -8,11 +8,10 @@
 
 namespace ff {
 
-// A worker's libraries take a tenth of a second to load: the first one starts with the component,
-// long before a window's first job.
+// The worker server (and with it the first worker) starts with the component, long before a
+// window's first task: started as a program, it takes a tenth of a second to load its libraries.
 TEncoder::TEncoder(IFFEncoderEvents* events) : events_(events) {
-    std::string error; // shown by StartTask, which tries again
-    spareWorker_ = worker::TWorkerProcess::Start(error);
+    Spare();
 }
 
 TEncoder::~TEncoder() {
@@ -38,22 +37,72 @@ int TEncoder::AddTask(const std::string& fileName, const TInputOptions& options)
         record.FileName = fileName;
     auto task = std::make_shared<TTranscodeTask>(fileName, record);
     std::string error;
-    // The next job's worker loads its libraries while the input is read here; a failure shows at
-    // StartTask.
-    if (!spareWorker_)
-        spareWorker_ = worker::TWorkerProcess::Start(error);
-    error.clear();
     if (!task->ReadOptions(error))
         return RefuseIndex(error);
-    // That worker opens the first task's input too, at the same time as this check, so the job
-    // does not wait for a second look into the file.
-    if (spareWorker_ && tasks_.empty() && !task->ReadsJoiner())
-        spareWorker_->Channel().Send(worker::TMessageType::PrepareInput,
-                                     worker::EncodeInputOrder({fileName, record.Options}));
-    if (!task->OpenInput(error))
+    // A join reads the joiner, which lives here.
+    if (!(task->ReadsJoiner() ? task->OpenInput(error) : CheckInput(*task, error)))
         return RefuseIndex(error);
     tasks_.push_back(std::move(task));
     return TasksCount() - 1;
+}
+
+worker::TWorkerProcess* TEncoder::Spare() {
+    if (!spareWorker_) {
+        std::string error; // shown by StartTask, which tries again
+        spareWorker_ = worker::TWorkerProcess::Start(error);
+        checkedBySpare_.clear();
+    }
+    return spareWorker_.get();
+}
+
+void TEncoder::LoseSpare() {
+    spareWorker_.reset();
+    checkedBySpare_.clear();
+}
+
+bool TEncoder::CheckInput(TTranscodeTask& task, std::string& error) {
+    using TCheck = worker::TWorkerProcess::TCheck;
+    auto checked = TCheck::Unreached;
+    const int64_t number = ++lastCheck_;
+    // A spare worker gone while it waited, or never started by its server, is replaced once.
+    for (int attempt = 0; attempt < 2 && checked == TCheck::Unreached; ++attempt) {
+        error.clear();
+        worker::TWorkerProcess* spare = Spare();
+        if (!spare) { // no worker to be had: the job's start says why
+            task.CheckedElsewhere(0);
+            return task.OpenInput(error);
+        }
+        checked = spare->Check(worker::TMessageType::CheckInput,
+                               {number, task.InputName(), task.InputOptions().Options}, error);
+        if (checked != TCheck::Answered)
+            LoseSpare();
+    }
+    if (checked != TCheck::Answered || !error.empty())
+        return false;
+    task.CheckedElsewhere(number);
+    checkedBySpare_.insert(number);
+    return true;
+}
+
+bool TEncoder::CheckOutput(TTranscodeTask& task, const std::string& fileName, const TOutputOptions& options,
+                           std::string& error) {
+    // A check lost with its worker is made again in the next one.
+    if (!checkedBySpare_.count(task.CheckedAs()) && !CheckInput(task, error))
+        return false;
+    if (!task.CheckedAs())
+        return task.SetOutput(fileName, options, error);
+    if (spareWorker_->Check(worker::TMessageType::CheckOutput, {task.CheckedAs(), fileName, options.Options},
+                            error) != worker::TWorkerProcess::TCheck::Answered) {
+        LoseSpare();
+        return false;
+    }
+    return error.empty() && task.SetCheckedOutput(fileName, options, error);
+}
+
+void TEncoder::Drop(const TTranscodeTask& task) {
+    if (checkedBySpare_.erase(task.CheckedAs()))
+        spareWorker_->Channel().Send(worker::TMessageType::DropChecked,
+                                     worker::EncodeNumber(task.CheckedAs()));
 }
 
 int TEncoder::SetOutput(int taskIndex, const std::string& fileName, const TOutputOptions& options) {
@@ -61,10 +110,11 @@ int TEncoder::SetOutput(int taskIndex, const std::string& fileName, const TOutpu
         return RefuseIndex("An output cannot be set while the transcoder runs");
     if (!ValidIndex(taskIndex))
         return RefuseIndex("There is no task " + std::to_string(taskIndex));
+    TTranscodeTask& task = *tasks_[taskIndex];
     std::string error;
-    if (!tasks_[taskIndex]->SetOutput(fileName, options, error))
-        return RefuseIndex(error);
-    return 0;
+    const bool set = task.CheckedAs() ? CheckOutput(task, fileName, options, error)
+                                      : task.SetOutput(fileName, options, error);
+    return set ? 0 : RefuseIndex(error);
 }
 
 bool TEncoder::RemoveTask(int taskIndex) {
@@ -72,6 +122,7 @@ bool TEncoder::RemoveTask(int taskIndex) {
         return Refuse("Tasks cannot be removed while the transcoder runs");
     if (!ValidIndex(taskIndex))
         return Refuse("There is no task " + std::to_string(taskIndex));
+    Drop(*tasks_[taskIndex]);
     tasks_.erase(tasks_.begin() + taskIndex);
     return true;
 }
@@ -79,6 +130,8 @@ bool TEncoder::RemoveTask(int taskIndex) {
 void TEncoder::ClearTasks() {
     if (Running())
         Stop(true);
+    for (const auto& task : tasks_)
+        Drop(*task);
     tasks_.clear();
 }
 
@@ -106,6 +159,7 @@ bool TEncoder::StartTask(int /*concurrent: tasks always run one at a time*/) {
     std::string error;
     auto job = std::make_unique<worker::TWorkerJob>(gate_, events_, priority_);
     const bool started = job->Start(tasks_, std::move(spareWorker_), error);
+    checkedBySpare_.clear(); // the job's worker holds them
     job_ = std::move(job);
     return started || Refuse(error);
 }

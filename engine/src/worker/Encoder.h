@@ -1,5 +1,7 @@
 // The transcoder component: a list of tasks, each checked and its output file made at once on
 // the owning (GUI) thread; StartTask runs them one after another in encoding worker processes.
+// A task is checked in the spare worker, which the next job takes: its input is opened and probed
+// once, there, and kept for its run. A join is checked here, where its joiner lives.
 //
 // Threads: every public call comes from the owning thread. Events go through the component's
 // event gate, closed first thing in the destructor, so none is delivered after it.
@@ -8,9 +10,11 @@
 #include "EventGate.h"
 #include "FFEngine.h"
 #include "TaskJob.h"
+#include "TranscodeTask.h"
 #include "WorkerProcess.h"
 
 #include <memory>
+#include <set>
 #include <string>
 
 namespace ff {
@@ -42,6 +46,16 @@ private:
     bool ValidIndex(int taskIndex) const {
         return taskIndex >= 0 && taskIndex < static_cast<int>(tasks_.size());
     }
+    // The spare worker, started when there is none; null when none can be.
+    worker::TWorkerProcess* Spare();
+    void LoseSpare(); // with the checks it held
+    // The task's input opened and checked in the spare worker (here when there is none); false
+    // with the reason, also when that worker is lost over it.
+    bool CheckInput(TTranscodeTask& task, std::string& error);
+    // Its output checked there, then its file made here.
+    bool CheckOutput(TTranscodeTask& task, const std::string& fileName, const TOutputOptions& options,
+                     std::string& error);
+    void Drop(const TTranscodeTask& task); // the spare worker lets its check go
 
     TEventGate gate_; // outlives the job, which posts through it
     IFFEncoderEvents* events_;
@@ -50,7 +64,9 @@ private:
     std::unique_ptr<IFFDecoder> decoder_;
     TThreadPriority priority_ = TThreadPriority::tpNormal;
     std::unique_ptr<TTaskJob> job_;
-    std::unique_ptr<worker::TWorkerProcess> spareWorker_; // started with the first task, for the next job
+    std::unique_ptr<worker::TWorkerProcess> spareWorker_; // for the next job
+    int64_t lastCheck_ = 0;
+    std::set<int64_t> checkedBySpare_; // the tasks' checks the spare worker holds, by number
 };
 
 } // namespace ff

@@ -182,6 +182,7 @@ bool DecodeHeader(const char* header, TMessageType& type, uint32_t& bodySize) {
 std::string EncodeTaskOrder(const TTaskOrder& order) {
     return TBodyWriter()
         .Number(order.Index)
+        .Number(order.CheckedAs)
         .Number(static_cast<int64_t>(order.Priority))
         .Number(order.Paused)
         .Text(order.InputName)
@@ -194,20 +195,30 @@ std::string EncodeTaskOrder(const TTaskOrder& order) {
 
 bool DecodeTaskOrder(const std::string& body, TTaskOrder& order) {
     TBodyReader reader(body);
-    return reader.Number(order.Index, 0, INT32_MAX) &&
+    return reader.Number(order.Index, 0, INT32_MAX) && reader.Number(order.CheckedAs, 0, kLargest) &&
            reader.Number(order.Priority, 0, static_cast<int64_t>(TThreadPriority::tpHighest)) &&
            reader.Number(order.Paused, 0, 1) && reader.Text(order.InputName) &&
            reader.Text(order.InputOptions) && reader.Text(order.OutputName) &&
            reader.Text(order.OutputOptions) && reader.Join(order.Join, order.JoinFacts) && reader.AtEnd();
 }
 
-std::string EncodeInputOrder(const TInputOrder& order) {
-    return TBodyWriter().Text(order.InputName).Text(order.InputOptions).Take();
+std::string EncodeCheckOrder(const TCheckOrder& order) {
+    return TBodyWriter().Number(order.Number).Text(order.Name).Text(order.Options).Take();
 }
 
-bool DecodeInputOrder(const std::string& body, TInputOrder& order) {
+bool DecodeCheckOrder(const std::string& body, TCheckOrder& order) {
     TBodyReader reader(body);
-    return reader.Text(order.InputName) && reader.Text(order.InputOptions) && reader.AtEnd();
+    return reader.Number(order.Number, 1, kLargest) && reader.Text(order.Name) &&
+           reader.Text(order.Options) && reader.AtEnd();
+}
+
+std::string EncodeCheckAnswer(const TCheckAnswer& answer) {
+    return TBodyWriter().Number(answer.Number).Text(answer.Error).Take();
+}
+
+bool DecodeCheckAnswer(const std::string& body, TCheckAnswer& answer) {
+    TBodyReader reader(body);
+    return reader.Number(answer.Number, 1, kLargest) && reader.Text(answer.Error) && reader.AtEnd();
 }
 
 std::string EncodeProgress(const TProgressInfo& info) {
@@ -257,13 +268,21 @@ bool DecodeTaskEnd(const std::string& body, TTerminateInfo& info) {
 }
 
 std::string EncodeWorkerStart(const TWorkerStart& start) {
-    return TBodyWriter().Number(start.Ticket).Text(start.Folder).Text(start.TestFault).Take();
+    TBodyWriter writer;
+    writer.Number(start.Ticket).Text(start.Folder);
+#ifdef ORVIA_WORKER_TEST_FAULTS
+    writer.Text(start.TestFault);
+#endif
+    return writer.Take();
 }
 
 bool DecodeWorkerStart(const std::string& body, TWorkerStart& start) {
     TBodyReader reader(body);
     return reader.Number(start.Ticket, 1, kLargest) && reader.Text(start.Folder) &&
-           reader.Text(start.TestFault) && reader.AtEnd();
+#ifdef ORVIA_WORKER_TEST_FAULTS
+           reader.Text(start.TestFault) &&
+#endif
+           reader.AtEnd();
 }
 
 std::string EncodeWorkerNews(const TWorkerNews& news) {

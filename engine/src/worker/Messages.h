@@ -15,7 +15,7 @@
 namespace ff::worker {
 
 constexpr uint32_t kMagic = 0x4b57564f; // "OVWK"
-constexpr uint16_t kProtocolVersion = 2;
+constexpr uint16_t kProtocolVersion = 3;
 constexpr size_t kHeaderSize = 12;
 constexpr uint32_t kMaxBody = 16u << 20;
 
@@ -26,12 +26,15 @@ enum class TMessageType : uint16_t {
     Resume,
     Stop,
     Priority,
-    PrepareInput,
+    CheckInput,
+    CheckOutput,
+    DropChecked,
     // worker to program
     TaskStarted,
     Progress,
     TaskEnd,
     Alive,
+    Checked,
     // program to its worker server
     StartWorker,
     KillWorker,
@@ -55,6 +58,7 @@ bool DecodeHeader(const char* header, TMessageType& type, uint32_t& bodySize);
 // input reads, rebuilt in the worker (a joiner lives in the program).
 struct TTaskOrder {
     int Index = 0;
+    int64_t CheckedAs = 0; // the number of its check in this worker; 0 or unknown here: open it anew
     TThreadPriority Priority = TThreadPriority::tpNormal;
     bool Paused = false;
     std::string InputName;
@@ -67,24 +71,28 @@ struct TTaskOrder {
 
 std::string EncodeTaskOrder(const TTaskOrder& order);
 
-// The input of the task a spare worker will most likely be handed first, to open while it waits.
-struct TInputOrder {
-    std::string InputName;
-    std::string InputOptions;
+// A task's input (CheckInput) or output (CheckOutput) for the worker that will run it to open and
+// check, under the program's number for the task; the worker keeps what it opened for that task.
+struct TCheckOrder {
+    int64_t Number = 0;
+    std::string Name;
+    std::string Options;
 };
-std::string EncodeInputOrder(const TInputOrder& order);
-bool DecodeInputOrder(const std::string& body, TInputOrder& order);
+std::string EncodeCheckOrder(const TCheckOrder& order);
+bool DecodeCheckOrder(const std::string& body, TCheckOrder& order);
 bool DecodeTaskOrder(const std::string& body, TTaskOrder& order);
 std::string EncodeProgress(const TProgressInfo& info);
 bool DecodeProgress(const std::string& body, TProgressInfo& info);
 std::string EncodeTaskEnd(const TTerminateInfo& info);
 bool DecodeTaskEnd(const std::string& body, TTerminateInfo& info);
 // A worker to start, its channel sent along, under the program's number for it (a ticket): it works
-// in the program's folder, with the program's test switch (see WorkerLoop.h).
+// in the program's folder; in a test build, with the program's test switch (see WorkerLoop.h).
 struct TWorkerStart {
     int64_t Ticket = 0;
     std::string Folder;
+#ifdef ORVIA_WORKER_TEST_FAULTS
     std::string TestFault;
+#endif
 };
 std::string EncodeWorkerStart(const TWorkerStart& start);
 bool DecodeWorkerStart(const std::string& body, TWorkerStart& start);
@@ -98,8 +106,16 @@ struct TWorkerNews {
 std::string EncodeWorkerNews(const TWorkerNews& news);
 bool DecodeWorkerNews(const std::string& body, TWorkerNews& news);
 
-// TaskStarted (a task index), Priority (a TThreadPriority) Alive (the work done) and
-// KillWorker (a ticket) carry one number.
+// A check's answer: the task's number and why it was refused, empty when it passed.
+struct TCheckAnswer {
+    int64_t Number = 0;
+    std::string Error;
+};
+std::string EncodeCheckAnswer(const TCheckAnswer& answer);
+bool DecodeCheckAnswer(const std::string& body, TCheckAnswer& answer);
+
+// TaskStarted (a task index), Priority (a TThreadPriority) Alive (the work done), DropChecked (a
+// task's number) and KillWorker (a ticket) carry one number.
 std::string EncodeNumber(int64_t value);
 bool DecodeNumber(const std::string& body, int64_t& value);
 

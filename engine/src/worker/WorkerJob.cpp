@@ -129,6 +129,7 @@ std::unique_ptr<TWorkerProcess> TWorkerJob::TakeWorker() {
 TTerminateInfo TWorkerJob::RunInWorker(TTranscodeTask& task, int index) {
     TTaskOrder order;
     order.Index = index;
+    order.CheckedAs = task.CheckedAs();
     order.InputName = task.InputName();
     order.InputOptions = task.InputOptions().Options;
     order.OutputName = task.OutputOptions().FileName;
@@ -235,25 +236,14 @@ TTerminateInfo TWorkerJob::Relay(int index, bool& started, std::string& ended) {
             received = TChannel::TReceived::Malformed;
         }
         if (received == TChannel::TReceived::Closed || received == TChannel::TReceived::Malformed) {
-            if (received == TChannel::TReceived::Malformed)
-                worker_->Kill();
-            std::string how = worker_->WaitForEnd(kStopGrace);
-            if (how.empty()) { // it let go of its channel but goes on
-                worker_->Kill();
-                how = worker_->WaitForEnd(kStopGrace);
-            }
-            ended = received == TChannel::TReceived::Malformed
-                        ? "The encoding process sent a message that is not ours and was ended"
-                        : "The encoding process ended unexpectedly (" + how + ")";
+            ended = worker_->EndLost(received);
             return {};
         }
         const bool pastGrace = stoppedAt && now - *stoppedAt > kStopGrace;
         const bool silent = now - lastWord > kSilenceLimit;
         const bool stuck = !paused_.load() && now - lastWork > kNoWorkLimit;
         if (pastGrace || silent || stuck) {
-            worker_->Kill();
-            worker_->WaitForEnd(kStopGrace);
-            ended = "The encoding process stopped answering and was ended";
+            ended = worker_->EndLost(TChannel::TReceived::Timeout);
             return {};
         }
     }

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <unistd.h>
 
 extern "C" {
@@ -25,6 +26,7 @@ using namespace std::chrono_literals;
 
 constexpr int kMalformedExit = 2;
 
+#ifdef ORVIA_WORKER_TEST_FAULTS
 // The test switch of kTestFaultSwitch.
 class TTestFault {
 public:
@@ -36,7 +38,11 @@ public:
         kind_.assign(text, colon);
         task_ = std::atoi(colon + 1);
     }
-    void AtProgress(int task) const {
+    void AtCheck() const {
+        if (kind_ == "abort-check")
+            std::abort();
+    }
+    void AtReport(int task) const {
         if (task != task_)
             return;
         if (kind_ == "abort")
@@ -51,16 +57,22 @@ private:
     std::string kind_;
     int task_ = -1;
 };
+#else
+struct TTestFault {
+    void AtCheck() const {}
+    void AtReport(int) const {}
+};
+#endif
 
 // The job's events, sent to the program under the task's own index.
 class TChannelEvents final : public IFFEncoderEvents {
 public:
-    explicit TChannelEvents(TChannel& channel) : channel_(channel) {}
+    TChannelEvents(TChannel& channel, const TTestFault& fault) : channel_(channel), fault_(fault) {}
     void SetTask(int index) { index_ = index; }
     void OnProgress(const TProgressInfo& info) override {
         TProgressInfo sent = info;
         sent.TaskIndex = index_;
-        fault_.AtProgress(index_);
+        fault_.AtReport(index_);
         channel_.Send(TMessageType::Progress, EncodeProgress(sent));
     }
     void OnTerminate(const TTerminateInfo& info) override {
@@ -68,12 +80,13 @@ public:
             return; // the program reports the end of all
         TTerminateInfo sent = info;
         sent.TaskIndex = index_;
+        fault_.AtReport(index_); // a task short enough to end before its first progress report
         channel_.Send(TMessageType::TaskEnd, EncodeTaskEnd(sent));
     }
 
 private:
     TChannel& channel_;
-    TTestFault fault_;
+    const TTestFault& fault_;
     std::atomic<int> index_{0};
 };
 
@@ -86,22 +99,25 @@ void RemoveOutput(const std::string& fileName, int fd) {
 
 class TWorker {
 public:
-    explicit TWorker(int fd) : channel_(fd), events_(channel_) {}
+    explicit TWorker(int fd) : channel_(fd), events_(channel_, fault_) {}
     int Run();
 
 private:
     // Takes `output`, the task's output file.
     bool RunTask(const std::string& body, int output);
-    bool PrepareInput(const std::string& body);
-    // The input opened ahead when it is the one `order` reads, else null; the one opened ahead goes.
-    std::shared_ptr<TTranscodeTask> TakePrepared(const TTaskOrder& order);
+    bool CheckInput(const std::string& body);
+    bool CheckOutput(const std::string& body);
+    // The task checked here that `order` runs, else null; it is taken out either way.
+    std::shared_ptr<TTranscodeTask> TakeChecked(const TTaskOrder& order);
     void EndWithoutProgram();
 
     TChannel channel_;
     TEventGate gate_; // no dispatcher here: events are sent from the job's threads
+    TTestFault fault_;
     TChannelEvents events_;
     std::unique_ptr<TLocalJob> job_;
-    std::shared_ptr<TTranscodeTask> prepared_; // a task with only its input opened
+    // The program's tasks checked here, by their numbers: their inputs open, their outputs planned.
+    std::map<int64_t, std::shared_ptr<TTranscodeTask>> checked_;
 };
 
 int TWorker::Run() {
@@ -121,14 +137,21 @@ int TWorker::Run() {
                 channel_.Send(TMessageType::Alive, EncodeNumber(static_cast<int64_t>(job_->WorkDone())));
             continue;
         }
-        int64_t priority = 0;
+        int64_t number = 0;
         bool ours = message.Body.empty() && message.File < 0;
         switch (message.Type) {
         case TMessageType::RunTask:
             ours = message.File >= 0 && RunTask(message.Body, message.File);
             break;
-        case TMessageType::PrepareInput:
-            ours = message.File < 0 && PrepareInput(message.Body);
+        case TMessageType::CheckInput:
+            ours = message.File < 0 && CheckInput(message.Body);
+            break;
+        case TMessageType::CheckOutput:
+            ours = message.File < 0 && CheckOutput(message.Body);
+            break;
+        case TMessageType::DropChecked:
+            ours = message.File < 0 && DecodeNumber(message.Body, number);
+            checked_.erase(number);
             break;
         case TMessageType::Pause:
             if (ours && job_)
@@ -143,10 +166,10 @@ int TWorker::Run() {
                 job_->Stop(false);
             break;
         case TMessageType::Priority:
-            ours = DecodeNumber(message.Body, priority) &&
-                   priority <= static_cast<int64_t>(TThreadPriority::tpHighest);
+            ours = message.File < 0 && DecodeNumber(message.Body, number) && number >= 0 &&
+                   number <= static_cast<int64_t>(TThreadPriority::tpHighest);
             if (ours && job_)
-                job_->SetPriority(static_cast<TThreadPriority>(priority));
+                job_->SetPriority(static_cast<TThreadPriority>(number));
             break;
         default: // a message for the program, not for us
             ours = false;
@@ -170,7 +193,7 @@ bool TWorker::RunTask(const std::string& body, int output) {
     job_.reset(); // the last task has reported its end; its job is done or about to be
     events_.SetTask(order.Index);
     channel_.Send(TMessageType::TaskStarted, EncodeNumber(order.Index));
-    std::shared_ptr<TTranscodeTask> task = TakePrepared(order);
+    std::shared_ptr<TTranscodeTask> task = TakeChecked(order);
     const bool opened = task != nullptr;
     if (!task)
         task = std::make_shared<TTranscodeTask>(order.InputName,
@@ -200,26 +223,42 @@ bool TWorker::RunTask(const std::string& body, int output) {
     return true;
 }
 
-// The program's own check of the input takes as long as this open, and both run at once.
-bool TWorker::PrepareInput(const std::string& body) {
-    TInputOrder order;
-    if (!DecodeInputOrder(body, order))
+// The program's check of a task's input: the one open of it, kept for the task's run.
+bool TWorker::CheckInput(const std::string& body) {
+    TCheckOrder order;
+    if (!DecodeCheckOrder(body, order))
         return false;
-    prepared_.reset();
-    if (job_)
-        return true; // only a worker waiting for its first task opens ahead
-    auto task =
-        std::make_shared<TTranscodeTask>(order.InputName, TInputOptions{order.InputName, order.InputOptions});
-    std::string error; // the task's own open says it again
-    // A join's input is rebuilt with its task (it is a format only that task registers).
+    fault_.AtCheck();
+    auto task = std::make_shared<TTranscodeTask>(order.Name, TInputOptions{order.Name, order.Options});
+    std::string error;
     if (task->ReadOptions(error) && !task->ReadsJoiner() && task->OpenInput(error))
-        prepared_ = std::move(task);
+        checked_[order.Number] = std::move(task);
+    else if (error.empty()) // a join's input is a format only its own task registers
+        return false;
+    channel_.Send(TMessageType::Checked, EncodeCheckAnswer({order.Number, error}));
     return true;
 }
 
-std::shared_ptr<TTranscodeTask> TWorker::TakePrepared(const TTaskOrder& order) {
-    std::shared_ptr<TTranscodeTask> task = std::move(prepared_);
-    const bool same = task && !order.Join && task->InputName() == order.InputName &&
+bool TWorker::CheckOutput(const std::string& body) {
+    TCheckOrder order;
+    if (!DecodeCheckOrder(body, order))
+        return false;
+    const auto task = checked_.find(order.Number);
+    if (task == checked_.end())
+        return false; // the program checks an output only after its input passed here
+    std::string error;
+    task->second->CheckOutput(order.Name, TOutputOptions{order.Name, order.Options}, error);
+    channel_.Send(TMessageType::Checked, EncodeCheckAnswer({order.Number, error}));
+    return true;
+}
+
+std::shared_ptr<TTranscodeTask> TWorker::TakeChecked(const TTaskOrder& order) {
+    const auto checked = checked_.find(order.CheckedAs);
+    if (checked == checked_.end())
+        return nullptr;
+    std::shared_ptr<TTranscodeTask> task = std::move(checked->second);
+    checked_.erase(checked);
+    const bool same = !order.Join && task->InputName() == order.InputName &&
                       task->InputOptions().Options == order.InputOptions;
     return same ? task : nullptr;
 }

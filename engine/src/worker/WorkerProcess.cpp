@@ -1,6 +1,7 @@
 #include "WorkerProcess.h"
 
 #include "WorkerServer.h"
+#include "WorkerTimes.h"
 
 #include <cerrno>
 #include <cstring>
@@ -27,6 +28,55 @@ TWorkerProcess::~TWorkerProcess() {
     channel_.reset(); // the worker reads the end of its channel and ends
     if (how_.empty())
         TWorkerServer::Instance().LetGo(ticket_);
+}
+
+TWorkerProcess::TCheck TWorkerProcess::Check(TMessageType type, const TCheckOrder& order,
+                                             std::string& error) {
+    TMessage message;
+    auto received = TChannel::TReceived::Closed;
+    const bool sent = channel_->Send(type, EncodeCheckOrder(order));
+    bool started = true;
+    if (sent) {
+        const auto begun = std::chrono::steady_clock::now();
+        for (;;) {
+            received = channel_->Receive(message, kLook);
+            const auto waited = std::chrono::steady_clock::now() - begun;
+            started = TWorkerServer::Instance().Answered(ticket_);
+            if (received != TChannel::TReceived::Timeout || waited > kCheckLimit ||
+                (waited > kSilenceLimit && !started))
+                break;
+        }
+    }
+    TCheckAnswer answer;
+    if (received == TChannel::TReceived::Message && message.Type == TMessageType::Checked &&
+        message.File < 0 && DecodeCheckAnswer(message.Body, answer) && answer.Number == order.Number) {
+        error = answer.Error;
+        return TCheck::Answered;
+    }
+    if (message.File >= 0)
+        ::close(message.File);
+    if (received == TChannel::TReceived::Message)
+        received = TChannel::TReceived::Malformed;
+    error = EndLost(received);
+    return sent && started ? TCheck::Lost : TCheck::Unreached;
+}
+
+std::string TWorkerProcess::EndLost(TChannel::TReceived received) {
+    if (received == TChannel::TReceived::Timeout) {
+        Kill();
+        WaitForEnd(kStopGrace);
+        return "The encoding process stopped answering and was ended";
+    }
+    if (received == TChannel::TReceived::Malformed)
+        Kill();
+    std::string how = WaitForEnd(kStopGrace);
+    if (how.empty()) { // it let go of its channel but goes on
+        Kill();
+        how = WaitForEnd(kStopGrace);
+    }
+    return received == TChannel::TReceived::Malformed
+               ? "The encoding process sent a message that is not ours and was ended"
+               : "The encoding process ended unexpectedly (" + how + ")";
 }
 
 void TWorkerProcess::Kill() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Channel.h"
+#include "Messages.h"
 
 #include <chrono>
 #include <cstdint>
@@ -22,6 +23,15 @@ public:
     ~TWorkerProcess();
 
     TChannel& Channel() { return *channel_; }
+    enum class TCheck { Answered, Lost, Unreached };
+    // Has the worker check a task (CheckInput or CheckOutput) and waits for its answer: Answered
+    // with `error` empty when it passed, or why it was refused. Else `error` says why the worker
+    // was lost over it (it is then ended); Unreached when it was gone before it was asked, or its
+    // server never started it.
+    TCheck Check(TMessageType type, const TCheckOrder& order, std::string& error);
+    // Ends a worker lost as `received` says (closed, not ours, or Timeout: no answer); what a task
+    // is told of it.
+    std::string EndLost(TChannel::TReceived received);
     void Kill();
     // Waits up to `timeout` for the worker to end; then how it ended, e.g. "signal 6",
     // "exit code 3"; empty while it still runs.

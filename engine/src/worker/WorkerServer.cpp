@@ -88,6 +88,18 @@ pid_t SpawnServer(int end, std::string& error) {
     return pid;
 }
 
+// The server as a copy of this process, its libraries already loaded: a fork costs milliseconds
+// where starting the worker program costs a tenth of a second. Only while nothing is held by
+// another thread.
+pid_t ForkServer(int end, std::string& error) {
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        BecomeServer(end);
+    if (pid < 0)
+        error = std::string("Cannot start the encoding process: ") + std::strerror(errno);
+    return pid;
+}
+
 } // namespace
 
 std::string WorkerExecutable(std::string& error) {
@@ -116,20 +128,12 @@ void TWorkerServer::End() {
         return;       // a thread still at work with it: the workers end when this process does
     channel_.reset(); // the server reads the end of its channel, waits for its workers and ends
     const auto deadline = std::chrono::steady_clock::now() + kEndGrace;
-    for (;;) { // our own workers, let go, end by themselves as the server's do
-        ReapOwnWorkers();
-        if (server_ > 0 && ::waitpid(server_, nullptr, WNOHANG) != 0)
-            server_ = -1;
-        if (server_ < 0 && ownWorkers_.empty())
-            break;
-        if (std::chrono::steady_clock::now() >= deadline) {
-            for (const auto& [ticket, pid] : ownWorkers_)
-                ::kill(pid, SIGKILL);
-            if (server_ > 0)
-                ::kill(server_, SIGKILL);
-        }
+    while (server_ > 0 && ::waitpid(server_, nullptr, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            ::kill(server_, SIGKILL);
         std::this_thread::sleep_for(1ms); // the program's exit waits on this
     }
+    server_ = -1;
     running_.clear();
     letGo_.clear();
 }
@@ -140,7 +144,7 @@ bool TWorkerServer::Launch(std::string& error) {
         error = std::string("Cannot make a channel to the encoding process: ") + std::strerror(errno);
         return false;
     }
-    server_ = SpawnServer(ends[1], error);
+    server_ = SingleThreaded() ? ForkServer(ends[1], error) : SpawnServer(ends[1], error);
     ::close(ends[1]);
     if (server_ < 0) {
         ::close(ends[0]);
@@ -151,16 +155,11 @@ bool TWorkerServer::Launch(std::string& error) {
 }
 
 void TWorkerServer::Lose() {
-    for (auto worker = running_.begin(); worker != running_.end();) {
-        if (ownWorkers_.count(*worker)) {
-            ++worker;
-            continue;
-        }
-        ended_[*worker] = "lost"; // no longer ours to reap or kill
-        worker = running_.erase(worker);
-    }
+    for (const int64_t worker : running_)
+        ended_[worker] = "lost"; // no longer ours to reap or kill
+    running_.clear();
     unanswered_.clear();
-    std::erase_if(letGo_, [this](int64_t worker) { return !ownWorkers_.count(worker); });
+    letGo_.clear();
     channel_.reset();
     if (server_ > 0) {
         ::kill(server_, SIGKILL);
@@ -191,21 +190,7 @@ void TWorkerServer::Ended(int64_t worker, const std::string& how) {
         ended_[worker] = how;
 }
 
-void TWorkerServer::ReapOwnWorkers() {
-    for (auto own = ownWorkers_.begin(); own != ownWorkers_.end();) {
-        int status = 0;
-        const pid_t reaped = ::waitpid(own->second, &status, WNOHANG);
-        if (reaped == 0) {
-            ++own;
-            continue;
-        }
-        Ended(own->first, reaped > 0 ? HowItEnded(status) : "lost");
-        own = ownWorkers_.erase(own);
-    }
-}
-
 void TWorkerServer::ReadNews() {
-    ReapOwnWorkers();
     while (channel_) {
         TMessage message;
         const auto received = channel_->Receive(message, 0ms);
@@ -222,14 +207,10 @@ void TWorkerServer::ReadNews() {
 int64_t TWorkerServer::StartWorker(int channel, std::string& error) {
     std::lock_guard lock(lock_);
     ReadNews();
-    const char* fault = std::getenv(kTestFaultSwitch);
-    const auto next = [&] { return TWorkerStart{++lastTicket_, CurrentFolder(), fault ? fault : ""}; };
-    if (SingleThreaded())
-        return ForkWorker(channel, next(), error);
     for (int attempt = 0; attempt < 2; ++attempt) { // a server gone since the last worker is replaced
         if (!channel_ && !Launch(error))
             return -1;
-        const TWorkerStart start = next();
+        const TWorkerStart start = NextStart();
         if (channel_->Send(TMessageType::StartWorker, EncodeWorkerStart(start), channel)) {
             running_.insert(start.Ticket);
             unanswered_.insert(start.Ticket);
@@ -241,29 +222,28 @@ int64_t TWorkerServer::StartWorker(int channel, std::string& error) {
     return -1;
 }
 
-int64_t TWorkerServer::ForkWorker(int channel, const TWorkerStart& start, std::string& error) {
-    const pid_t parent = ::getpid();
-    const pid_t pid = ::fork();
-    if (pid == 0)
-        BecomeWorker(channel, start, parent);
-    if (pid < 0) {
-        error = std::string("Cannot start an encoding process: ") + std::strerror(errno);
-        return -1;
-    }
-    ownWorkers_[start.Ticket] = pid;
-    running_.insert(start.Ticket);
-    return start.Ticket;
+TWorkerStart TWorkerServer::NextStart() {
+    TWorkerStart start{++lastTicket_, CurrentFolder()};
+#ifdef ORVIA_WORKER_TEST_FAULTS
+    const char* fault = std::getenv(kTestFaultSwitch); // read per worker, so a test may change it
+    start.TestFault = fault ? fault : "";
+#endif
+    return start;
 }
 
 void TWorkerServer::Kill(int64_t worker) {
     std::lock_guard lock(lock_);
     ReadNews();
-    if (const auto own = ownWorkers_.find(worker); own != ownWorkers_.end())
-        ::kill(own->second, SIGKILL); // not reaped yet, so still ours
-    else if (unanswered_.count(worker))
+    if (unanswered_.count(worker))
         Lose(); // a server that stopped answering; the next worker starts a new one
     else if (channel_ && running_.count(worker))
         channel_->Send(TMessageType::KillWorker, EncodeNumber(worker));
+}
+
+bool TWorkerServer::Answered(int64_t worker) {
+    std::lock_guard lock(lock_);
+    ReadNews();
+    return !unanswered_.count(worker);
 }
 
 void TWorkerServer::LetGo(int64_t worker) {

@@ -1,9 +1,9 @@
-// Where encoding workers come from. While this process has a single thread (nothing is then held
-// by another thread) it forks them itself: a worker is ready in milliseconds, its media libraries
-// already loaded. Otherwise they are forked by a worker server, our worker program
-// orvia-encode-worker, started once. A worker is reaped by whoever forked it, who tells how it
-// ended and kills only its own children not yet reaped, so a pid is never mistaken for another
-// process's.
+// Where encoding workers come from, for every program alike: each is forked by the worker server,
+// so it is ready in milliseconds, its media libraries already loaded. The server starts with the
+// first worker asked for (a transcoder asks for one as it is made): a copy of this process while it
+// has a single thread (a tool, a test), else our worker program orvia-encode-worker (the windows).
+// The server reaps its workers, tells how each ended and kills only its own children not yet
+// reaped, so a pid is never mistaken for another process's.
 #pragma once
 
 #include "Channel.h"
@@ -31,6 +31,8 @@ public:
     int64_t StartWorker(int channel, std::string& error);
     // A worker its server never answered for is ended with that server, which is replaced.
     void Kill(int64_t worker);
+    // Its server has said it started `worker` (or could not): it answers.
+    bool Answered(int64_t worker);
     // Waits up to `timeout` for `worker` to end; then how it ended, e.g. "signal 6", "exit code 3",
     // and its record is dropped; empty while it still runs.
     std::string WaitForEnd(int64_t worker, std::chrono::milliseconds timeout);
@@ -41,8 +43,7 @@ private:
     TWorkerServer() = default;
     void End(); // at this process's exit: lets the server and the workers end, and reaps them
     bool Launch(std::string& error);
-    int64_t ForkWorker(int channel, const TWorkerStart& start, std::string& error);
-    void ReapOwnWorkers(); // those of ForkWorker that have ended
+    TWorkerStart NextStart();
     void Ended(int64_t worker, const std::string& how);
     void ReadNews(); // what the server has said so far; a server gone or confused is ended
     bool Record(const TMessage& message);
@@ -53,9 +54,8 @@ private:
     pid_t server_ = -1;
     int64_t lastTicket_ = 0;
     std::set<int64_t> running_;
-    std::set<int64_t> letGo_;             // running, and nobody waits for their end
-    std::set<int64_t> unanswered_;        // asked of the server, which has not said it started them
-    std::map<int64_t, pid_t> ownWorkers_; // forked by ForkWorker and not reaped yet
+    std::set<int64_t> letGo_;      // running, and nobody waits for their end
+    std::set<int64_t> unanswered_; // asked of the server, which has not said it started them
     std::map<int64_t, std::string> ended_;
 };
 

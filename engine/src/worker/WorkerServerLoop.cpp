@@ -147,6 +147,16 @@ void TServer::WaitForWorkers() {
     }
 }
 
+// A forked child keeps `channel` as descriptor `fd` and no other of its parent's beyond the
+// standard ones, with no signal blocked, as a program just started.
+void KeepOnly(int channel, int fd) {
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::dup2(channel, fd);
+    ::closefrom(fd + 1);
+}
+
 } // namespace
 
 void IgnoreProgramSignals() {
@@ -160,13 +170,17 @@ std::string HowItEnded(int status) {
     return "exit code " + std::to_string(WEXITSTATUS(status));
 }
 
+void BecomeServer(int channel) {
+    KeepOnly(channel, kServerChannelFd);
+#ifdef __linux__
+    ::prctl(PR_SET_NAME, "orvia-encode-worker"); // shown as the worker program is
+#endif
+    _exit(RunWorkerServer(kServerChannelFd)); // the program's exit handlers are not ours to run
+}
+
 void BecomeWorker(int channel, const TWorkerStart& start, pid_t parent) {
     std::signal(SIGCHLD, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    ::dup2(channel, kWorkerChannelFd);
-    ::closefrom(kWorkerChannelFd + 1);
+    KeepOnly(channel, kWorkerChannelFd);
 #ifdef __linux__
     // Whoever forked it gone, a stopped worker goes on, finds whether its program is gone too
     // (its channel closed) and then finishes its file; it is never killed with its file unfinished.
@@ -176,10 +190,12 @@ void BecomeWorker(int channel, const TWorkerStart& start, pid_t parent) {
         _exit(0);
     // Relative names then fail as missing files, with their own message.
     [[maybe_unused]] const int moved = ::chdir(start.Folder.c_str());
+#ifdef ORVIA_WORKER_TEST_FAULTS
     if (start.TestFault.empty())
         ::unsetenv(kTestFaultSwitch);
     else
         ::setenv(kTestFaultSwitch, start.TestFault.c_str(), 1);
+#endif
     const int code = RunWorker(kWorkerChannelFd);
 #ifdef __SANITIZE_ADDRESS__
     __lsan_do_leak_check(); // _exit skips the check a normal exit makes

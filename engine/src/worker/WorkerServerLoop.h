@@ -17,6 +17,10 @@ constexpr int kServerChannelFd = 3;
 // The process's exit code.
 int RunWorkerServer(int channelFd);
 
+// In a child just forked from a program with a single thread to be its server: `channel` becomes
+// its descriptor 3 and the only one of the program's it keeps, as for the worker program.
+[[noreturn]] void BecomeServer(int channel);
+
 // In a child just forked from `parent` to be a worker: `channel` becomes its descriptor 3 and the
 // only one of the parent's it keeps; it works in `start`'s folder with its test switch and ends
 // when its channel closes, its file finished.

@@ -17,6 +17,9 @@ constexpr auto kLook = milliseconds(100);
 constexpr auto kSilenceLimit = seconds(10);
 // The work count unchanged this long, not paused: a codec stuck in one picture.
 constexpr auto kNoWorkLimit = seconds(60);
+// A task's check in its worker (the input opened and probed, the output tried) sends nothing until
+// its answer: a slow disk may take long, a worker silent past this is frozen.
+constexpr auto kCheckLimit = kNoWorkLimit;
 // A task asked to stop normally ends within a second; after this its worker is killed.
 constexpr auto kStopGrace = seconds(5);
 // A worker whose program let go or is gone stops its task so its file is finished; a task that
@@ -32,6 +35,7 @@ constexpr auto kServerPollInterval = milliseconds(5);
 static_assert(kLook < kAliveInterval, "the job looks between two alive messages");
 static_assert(kAliveInterval * 10 <= kSilenceLimit, "ten alive messages lost before a worker is silent");
 static_assert(kSilenceLimit < kNoWorkLimit, "a silent worker is found before a stuck one");
+static_assert(kSilenceLimit < kCheckLimit, "a check, which says nothing while it works, outlasts silence");
 static_assert(kLastStopWait < kWorkersEndGrace, "the server outwaits its workers' last stop");
 static_assert(kWorkersEndGrace < kEndGrace, "the program's exit outwaits its server");
 static_assert(kServerPollInterval < kLook, "news is read faster than the job looks");

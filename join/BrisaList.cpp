@@ -10,13 +10,13 @@
 #include "lang/OpenDialogTexts.h"
 #include "media/UnitSelvaFunction.h"
 #include "widgets/Controls.h"
+#include "widgets/FileNameBytes.h"
 #include "widgets/FlatPanel.h"
 #include "widgets/Label.h"
 #include "widgets/Seams.h"
 #include "workwindow/WindowParts.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 
@@ -82,18 +82,23 @@ void TFrmBrisa::AddFiles(const QStringList& files) {
     if (files.isEmpty())
         return;
     QCoreApplication::processEvents();
+    QStringList refusals;
     for (const QString& file : files) {
-        // A file the reader cannot open is left out without a word; the others are still added.
-        AddItem(PanelList, file);
+        // A file the reader cannot open is left out and the others are still added; the user
+        // learns why once the whole selection is in.
+        if (AddItem(PanelList, file) < 0)
+            refusals << QString::fromStdString(FFEncoderDo.Decoder().LastErrMsg());
         QCoreApplication::processEvents();
         if (closed_)
             return; // the window was closed meanwhile
     }
+    if (!refusals.isEmpty())
+        ShowCannotOpen(refusals);
 }
 
 int TFrmBrisa::AddItem(QWidget* parent, const QString& path) {
     ff::IFFDecoder& reader = FFEncoderDo.Decoder();
-    if (!reader.LoadFile(QFile::encodeName(path).toStdString()))
+    if (!reader.LoadFile(EngineFileName(path)))
         return -1;
     const int index = Items.size();
     TMyJoinItem item;

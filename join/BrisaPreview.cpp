@@ -5,6 +5,7 @@
 
 #include "lang/MessageTable.h"
 #include "widgets/BitmapButton.h"
+#include "widgets/FileNameBytes.h"
 #include "widgets/FlatPanel.h"
 #include "widgets/Label.h"
 #include "widgets/Seams.h"
@@ -13,7 +14,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QFile>
 
 namespace {
 
@@ -29,7 +29,7 @@ void TFrmBrisa::PlayItem(int index) {
     PausePreview();
     FFPlayer.Close(false);
     ResetPreview(false);
-    if (!QFile::exists(Items[index].FileName))
+    if (!FileNameExists(Items[index].FileName))
         return; // the preview stays empty
     const TFlatPanel* row = Items[index].ItemPanel;
     QCoreApplication::processEvents();
@@ -42,7 +42,7 @@ void TFrmBrisa::PlayItem(int index) {
         other.Playing = false;
     item->Playing = true;
     // A refused open leaves the preview empty: no event follows.
-    FFPlayer.Open(QFile::encodeName(item->FileName).toStdString(), PlayerScreen, false);
+    FFPlayer.Open(EngineFileName(item->FileName), PlayerScreen, false);
 }
 
 void TFrmBrisa::PM_PlayClick() {
@@ -56,12 +56,12 @@ void TFrmBrisa::FFPlayerFileOpen(int64_t duration) {
     EnablePlayerControls(true);
     ShowPlayButton(FFPlayer.Paused());
     ApplySound();
-    LabelFileName->SetText(QFile::decodeName(QByteArray::fromStdString(FFPlayer.FileName())));
+    LabelFileName->SetText(FileNameFromEngine(FFPlayer.FileName()));
 }
 
 void TFrmBrisa::FFPlayerOpenFailed() {
     ResetPreview(true);
-    ShowMessage(Msg(MS_ErrorOpen), Msg(MS_Error), TMsgIcon::Error);
+    ShowPlayerOpenFailure();
 }
 
 void TFrmBrisa::FFPlayerPosition2(int64_t pts, int64_t bytes) {

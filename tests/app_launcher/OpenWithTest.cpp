@@ -11,6 +11,7 @@
 #include "lang/Language.h"
 #include "lang/MessageTable.h"
 #include "media/UnitSelvaFunction.h"
+#include "widgets/FileNameBytes.h"
 #include "widgets/Seams.h"
 
 #include <QApplication>
@@ -40,6 +41,17 @@ TEST(FilesFromCommandLine, TakesEveryArgumentAfterTheProgramAsAFile) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(FilesFromCommandLine(c.arguments), c.files) << c.arguments.join(' ').toStdString();
+}
+
+TEST(FilesFromCommandLine, ANameThatIsNotUtf8KeepsItsBytes) {
+    char program[] = "prog";
+    char name[] = "/v/caf\xe9.avi";
+    char address[] = "file:///v/caf%E9.avi";
+    char* argv[] = {program, name, address};
+    const QStringList files = FilesFromCommandLine(CommandLineArguments(3, argv));
+    ASSERT_EQ(files.size(), 2);
+    for (const QString& file : files)
+        EXPECT_EQ(FileNameToBytes(file), QByteArray("/v/caf\xe9.avi"));
 }
 
 class OpenWithTest : public ::testing::Test {

@@ -119,7 +119,13 @@ int TFrmBrisa::AddItem(QWidget* parent, const QString& path) {
     item.LabelNo = new TLabel(item.ItemPanel);
     item.LabelNo->move(kRowMargin + 2, 8);
     item.LabelNo->setFont(PixelFont(11, true));
-    item.LabelNo->setStyleSheet(QStringLiteral("color: white; background: black; padding: 0 1px;"));
+    // A palette, not a style sheet: a sheet gives every row's label a style of its own (12 KB a row).
+    QPalette onBlack = item.LabelNo->palette();
+    onBlack.setColor(QPalette::WindowText, Qt::white);
+    onBlack.setColor(QPalette::Window, Qt::black);
+    item.LabelNo->setPalette(onBlack);
+    item.LabelNo->setAutoFillBackground(true);
+    item.LabelNo->setContentsMargins(1, 0, 1, 0);
     item.LabelNo->SetText(QString::number(index + 1));
 
     QPalette textColour = item.ItemPanel->palette();

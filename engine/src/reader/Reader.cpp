@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <malloc.h>
 
 extern "C" {
 #include <libavutil/pixdesc.h>
@@ -89,6 +90,9 @@ void TDecoder::CloseFile() {
     hasFrame_ = false;
     format_.reset();
     fileName_.clear();
+    // The decoder's picture buffers lie between long-lived allocations of the program (a join
+    // list row each); without this, the freed pages stay resident: 150 KB more for every row.
+    malloc_trim(0);
 }
 
 int64_t TDecoder::Origin() const {

@@ -2,7 +2,7 @@
 
 #include "widgets/FileNameBytes.h"
 
-#include <QFileInfo>
+#include <QDir>
 #include <QUrl>
 
 QStringList CommandLineArguments(int argc, char* const* argv) {
@@ -18,8 +18,9 @@ QStringList FilesFromCommandLine(const QStringList& arguments) {
         QString name = arguments[i];
         if (name.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
             name = FileNameFromUrl(QUrl(name));
+        // Made absolute as text: QFileInfo would pass the name through Qt's lossy conversion.
         if (!name.isEmpty())
-            files << QFileInfo(name).absoluteFilePath();
+            files << QDir::cleanPath(QDir::isAbsolutePath(name) ? name : QDir::currentPath() + '/' + name);
     }
     return files;
 }

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -47,11 +48,13 @@ TEST(FilesFromCommandLine, ANameThatIsNotUtf8KeepsItsBytes) {
     char program[] = "prog";
     char name[] = "/v/caf\xe9.avi";
     char address[] = "file:///v/caf%E9.avi";
-    char* argv[] = {program, name, address};
-    const QStringList files = FilesFromCommandLine(CommandLineArguments(3, argv));
-    ASSERT_EQ(files.size(), 2);
-    for (const QString& file : files)
-        EXPECT_EQ(FileNameToBytes(file), QByteArray("/v/caf\xe9.avi"));
+    char here[] = "caf\xe9.avi";
+    char* argv[] = {program, name, address, here};
+    const QStringList files = FilesFromCommandLine(CommandLineArguments(4, argv));
+    ASSERT_EQ(files.size(), 3);
+    EXPECT_EQ(FileNameToBytes(files[0]), QByteArray("/v/caf\xe9.avi"));
+    EXPECT_EQ(FileNameToBytes(files[1]), QByteArray("/v/caf\xe9.avi"));
+    EXPECT_EQ(FileNameToBytes(files[2]), QFile::encodeName(QDir::currentPath()) + "/caf\xe9.avi");
 }
 
 class OpenWithTest : public ::testing::Test {

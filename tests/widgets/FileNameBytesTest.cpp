@@ -2,6 +2,8 @@
 // UTF-8 name is shown as its own text.
 #include "widgets/FileNameBytes.h"
 
+#include "widgets/DroppedFiles.h"
+
 #include <QFile>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -69,6 +71,7 @@ TEST(FileNameBytes, AFileThatIsNotUtf8IsFoundByItsNameAndItsAddress) {
     drag.setData("text/uri-list", "file://" + bytes.toPercentEncoding("/") + "\r\n");
     ASSERT_EQ(drag.urls().size(), 1);
     EXPECT_EQ(FileNameFromUrl(drag.urls()[0]), name);
+    EXPECT_EQ(DroppedFiles(&drag), QStringList{name});
     EXPECT_EQ(FileNameFromUrl(QUrl("https://example.org/a.mp4")), QString());
     ::unlink(bytes.constData());
 }

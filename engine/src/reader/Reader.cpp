@@ -80,6 +80,7 @@ bool TDecoder::LoadFile(const std::string& fileName, const std::string& forcedFo
 }
 
 void TDecoder::CloseFile() {
+    const bool wasOpen = format_ != nullptr;
     pending_.clear();
     sws_.reset();
     codec_.reset();
@@ -92,7 +93,8 @@ void TDecoder::CloseFile() {
     fileName_.clear();
     // The decoder's picture buffers lie between long-lived allocations of the program (a join
     // list row each); without this, the freed pages stay resident: 150 KB more for every row.
-    malloc_trim(0);
+    if (wasOpen)
+        malloc_trim(0);
 }
 
 int64_t TDecoder::Origin() const {

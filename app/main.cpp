@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
     TFrmVanta launcher;
     EndProgramWithLauncher(launcher);
     launcher.show();
-    const QStringList files = FilesFromCommandLine(QCoreApplication::arguments());
+    const QStringList files = FilesFromCommandLine(CommandLineArguments(argc, argv));
     if (!files.isEmpty())
         QTimer::singleShot(0, &launcher, [&launcher, files] { launcher.OpenFiles(files); });
     return app.exec();

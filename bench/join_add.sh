@@ -4,6 +4,7 @@
 # picture and scale it to the 68-pixel thumbnail (`ffmpeg -i FILE -frames:v 1 -vf scale=68:-2
 # -f null -`, once per file, one after another). Prints the median wall times, the time per
 # file and the ratio (ours / ffmpeg). Goal: the whole add well under 2 s.
+# Then the memory one row holds: the peak resident memory of a list of 100 and of 400 rows.
 # Not part of the test run.
 # Usage: bench/join_add.sh [runs]   (ORVIA_JOIN_ADD=path/to/orvia-join-add to skip the build)
 set -euo pipefail
@@ -48,3 +49,19 @@ awk -v ow="$ow" -v fw="$fw" -v n="$COUNT" 'BEGIN {
   r = fw > 0 ? ow / fw : 0
   printf "adding %d files: ours %.3fs (%.0f ms a file) %s | ffmpeg %.3fs (%.0f ms a file) | time ratio %.3f\n",
     n, ow, ow * 1000 / n, (ow < 2 ? "ok" : "MISS"), fw, fw * 1000 / n, r }'
+
+# Memory a row holds: a long list of one small file, its peak resident memory at two lengths.
+ffmpeg -nostdin -v error -f lavfi -i testsrc2=size=320x240:rate=25:duration=2 \
+  -f lavfi -i sine=frequency=440:sample_rate=44100:duration=2 \
+  -c:v libx264 -pix_fmt yuv420p -c:a aac "$WORK/small.mp4"
+rss_of_rows() {
+  local rows=()
+  for ((i = 0; i < $1; i++)); do rows+=("$WORK/small.mp4"); done
+  /usr/bin/time -f '%M' -o "$WORK/rss" "$TOOL" "${rows[@]}" >/dev/null 2>&1
+  cat "$WORK/rss"
+}
+short=$(rss_of_rows 100)
+long=$(rss_of_rows 400)
+awk -v s="$short" -v l="$long" 'BEGIN {
+  printf "rows of a 320x240 file: peak memory %.1f MB with 100, %.1f MB with 400: %.0f KB a row\n",
+    s / 1024, l / 1024, (l - s) / 300 }'

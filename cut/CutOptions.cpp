@@ -1,6 +1,7 @@
 #include "cut/CutOptions.h"
 
 #include "media/EncodeChoices.h"
+#include "widgets/FileNameBytes.h"
 
 #include <algorithm>
 
@@ -61,7 +62,7 @@ QString MakeOutputName(const QString& folder, const QString& sourcePath, const Q
     const QString stem = folder + SourceBaseName(sourcePath) + addition;
     for (int n = 1;; ++n) {
         const QString candidate = stem + ThreeDigits(n) + extension;
-        if (!(taken ? taken(candidate) : PathExists(candidate)))
+        if (!(taken ? taken(candidate) : FileNameExists(candidate)))
             return candidate;
     }
 }

@@ -6,9 +6,9 @@
 #include "cut/KeyFrameSearch.h"
 #include "cut/UnitSelvaQuery.h"
 #include "lang/MessageTable.h"
+#include "widgets/FileNameBytes.h"
 #include "widgets/Seams.h"
 
-#include <QFile>
 #include <QStringList>
 
 namespace {
@@ -20,7 +20,7 @@ cut::TClipRange Range(const TMyCutItem& clip) {
 } // namespace
 
 bool TFrmSelva::BuildCutJob(const TCutChoices& choices) {
-    const QString source = QFile::decodeName(QByteArray::fromStdString(FFPlayer.FileName()));
+    const QString source = FileNameFromEngine(FFPlayer.FileName());
     const QStringList keyErrors = choices.StreamCopy ? QStringList() : FindKeyPositions();
     QStringList errors;
     for (qsizetype i = 0; i < Items.size(); ++i) {
@@ -83,7 +83,7 @@ ff::TInputOptions TFrmSelva::BuildInputOptions(const TMyCutItem& clip, bool stre
                                                const QString& sourcePath) {
     ff::TInputOptions options;
     ff::InitInputOptions(options);
-    options.FileName = QFile::encodeName(sourcePath).toStdString();
+    options.FileName = EngineFileName(sourcePath);
     options.Options = cut::InputOptionsText(Range(clip), streamCopy, ByteMode).toStdString();
     return options;
 }
@@ -95,7 +95,7 @@ ff::TOutputOptions TFrmSelva::BuildOutputOptions(const TMyCutItem& clip, const T
     options.Options = cut::OutputOptionsText(Range(clip), choices, ProcessorCount(), ByteMode).toStdString();
     // A fast cut keeps the source's container by keeping its extension.
     const QString extension = choices.StreamCopy ? SourceExtension(sourcePath) : choices.Extension;
-    options.FileName = QFile::encodeName(MakeOutputName(choices.Folder, sourcePath, extension)).toStdString();
+    options.FileName = EngineFileName(MakeOutputName(choices.Folder, sourcePath, extension));
     return options;
 }
 

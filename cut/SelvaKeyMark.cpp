@@ -7,8 +7,7 @@
 #include "cut/KeyFrameSearch.h"
 #include "cut/UnitSelvaQuery.h"
 #include "engine/FFComponents.h"
-
-#include <QFile>
+#include "widgets/FileNameBytes.h"
 
 #include <memory>
 
@@ -23,8 +22,7 @@ void TFrmSelva::UpdateKeyMark() {
     const bool wanted = !ByteMode && MediaLength > 0 && ItemIndex >= 0 && ItemIndex < Items.size() &&
                         ff::Engine() && FastCutChosen();
     const int64_t start = wanted ? Items[ItemIndex].StartPos : -1;
-    const QString file =
-        wanted ? QFile::decodeName(QByteArray::fromStdString(FFPlayer.FileName())) : QString();
+    const QString file = wanted ? FileNameFromEngine(FFPlayer.FileName()) : QString();
     if (start == keyMarkStart_ && file == keyMarkFile_)
         return; // asked already; the answer stands or is on its way
     keyMarkStart_ = start;

@@ -10,6 +10,7 @@
 #include "lang/OpenDialogTexts.h"
 #include "media/UnitSelvaFunction.h"
 #include "widgets/BitmapButton.h"
+#include "widgets/FileNameBytes.h"
 #include "widgets/FlatPanel.h"
 #include "widgets/Label.h"
 #include "widgets/Seams.h"
@@ -18,7 +19,6 @@
 #include "workwindow/WindowParts.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
@@ -113,7 +113,7 @@ void TFrmSelva::OpenVideoFile(const QString& file) {
     ResetPreview();
     QCoreApplication::processEvents();
     // Whether the open starts does not matter here: a refused open leaves the preview empty.
-    FFPlayer.Open(QFile::encodeName(file).toStdString(), PlayerScreen, true);
+    FFPlayer.Open(EngineFileName(file), PlayerScreen, true);
 }
 
 void TFrmSelva::FFPlayerFileOpen(int64_t duration, int, int, int&, int&) {
@@ -131,7 +131,7 @@ void TFrmSelva::FFPlayerFileOpen(int64_t duration, int, int, int&, int&) {
 
 void TFrmSelva::FFPlayerOpenFailed() {
     ResetPreview();
-    ShowMessage(Msg(MS_ErrorOpen), Msg(MS_Error), TMsgIcon::Error);
+    ShowPlayerOpenFailure();
 }
 
 // ---- what the player reports

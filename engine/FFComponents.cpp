@@ -32,9 +32,11 @@ NullDecoder& TheNullDecoder() {
     return decoder;
 }
 
-}  // namespace
+} // namespace
 
-bool AVLibLoaded() { return engine != nullptr; }
+bool AVLibLoaded() {
+    return engine != nullptr;
+}
 
 bool LoadAVLib(const std::string& folder) {
     if (engine)
@@ -66,7 +68,9 @@ bool LoadAVLib(const std::string& folder) {
     return true;
 }
 
-std::string LoadAVLibError() { return loadError; }
+std::string LoadAVLibError() {
+    return loadError;
+}
 
 void InstallEngine(IFFEngine* e) {
     engine = e;
@@ -74,7 +78,9 @@ void InstallEngine(IFFEngine* e) {
         engine->SetDispatcher(dispatcher);
 }
 
-IFFEngine* Engine() { return engine; }
+IFFEngine* Engine() {
+    return engine;
+}
 
 void SetEventDispatcher(IEventDispatcher* d) {
     dispatcher = d;
@@ -82,14 +88,20 @@ void SetEventDispatcher(IEventDispatcher* d) {
         engine->SetDispatcher(d);
 }
 
-bool RegisterJoinFormat() { return engine && engine->RegisterJoinFormat(); }
+bool RegisterJoinFormat() {
+    return engine && engine->RegisterJoinFormat();
+}
 
 std::vector<TFrameRate> SupportedFrameRates(const std::string& encoderName) {
     return engine ? engine->SupportedFrameRates(encoderName) : std::vector<TFrameRate>{};
 }
 
-void InitInputOptions(TInputOptions& options) { options = TInputOptions{}; }
-void InitOutputOptions(TOutputOptions& options) { options = TOutputOptions{}; }
+void InitInputOptions(TInputOptions& options) {
+    options = TInputOptions{};
+}
+void InitOutputOptions(TOutputOptions& options) {
+    options = TOutputOptions{};
+}
 
 // ---- TFFDecoder
 
@@ -135,14 +147,18 @@ int TFFEncoder::SetOutput(int taskIndex, const std::string& fileName, const TOut
     return -1;
 }
 
-bool TFFEncoder::RemoveTask(int taskIndex) { return impl_ && impl_->RemoveTask(taskIndex); }
+bool TFFEncoder::RemoveTask(int taskIndex) {
+    return impl_ && impl_->RemoveTask(taskIndex);
+}
 
 void TFFEncoder::ClearTasks() {
     if (impl_)
         impl_->ClearTasks();
 }
 
-int TFFEncoder::TasksCount() { return impl_ ? impl_->TasksCount() : 0; }
+int TFFEncoder::TasksCount() {
+    return impl_ ? impl_->TasksCount() : 0;
+}
 
 TOutputOptions TFFEncoder::GetOutputOptions(int taskIndex, int outputIndex) {
     return impl_ ? impl_->GetOutputOptions(taskIndex, outputIndex) : TOutputOptions{};
@@ -171,7 +187,9 @@ void TFFEncoder::Resume() {
         impl_->Resume();
 }
 
-bool TFFEncoder::Paused() { return impl_ && impl_->Paused(); }
+bool TFFEncoder::Paused() {
+    return impl_ && impl_->Paused();
+}
 
 void TFFEncoder::Stop(bool wait) {
     if (impl_)
@@ -183,7 +201,9 @@ IFFDecoder& TFFEncoder::Decoder() {
     return e ? e->Decoder() : TheNullDecoder();
 }
 
-std::string TFFEncoder::LastErrMsg() { return impl_ ? impl_->LastErrMsg() : kNotLoaded; }
+std::string TFFEncoder::LastErrMsg() {
+    return impl_ ? impl_->LastErrMsg() : kNotLoaded;
+}
 
 // ---- TFFPlayer
 
@@ -245,7 +265,9 @@ void TFFPlayer::TogglePause() {
         impl_->TogglePause();
 }
 
-bool TFFPlayer::Paused() { return !impl_ || impl_->Paused(); }
+bool TFFPlayer::Paused() {
+    return !impl_ || impl_->Paused();
+}
 
 void TFFPlayer::StepFrame() {
     if (impl_)
@@ -262,12 +284,25 @@ void TFFPlayer::Seek(int flags, bool wait, int64_t target) {
         impl_->Seek(flags, wait, target);
 }
 
-int64_t TFFPlayer::CurrentPTS() { return impl_ ? impl_->CurrentPTS() : 0; }
-std::string TFFPlayer::FileName() { return impl_ ? impl_->FileName() : std::string(); }
-int TFFPlayer::FrameWidth() { return impl_ ? impl_->FrameWidth() : 0; }
-int TFFPlayer::FrameHeight() { return impl_ ? impl_->FrameHeight() : 0; }
+int64_t TFFPlayer::CurrentPTS() {
+    return impl_ ? impl_->CurrentPTS() : 0;
+}
+std::string TFFPlayer::FileName() {
+    return impl_ ? impl_->FileName() : std::string();
+}
+std::string TFFPlayer::LastErrMsg() {
+    return impl_ ? impl_->LastErrMsg() : std::string();
+}
+int TFFPlayer::FrameWidth() {
+    return impl_ ? impl_->FrameWidth() : 0;
+}
+int TFFPlayer::FrameHeight() {
+    return impl_ ? impl_->FrameHeight() : 0;
+}
 
-IFFDecoder& TFFPlayer::Decoder() { return impl_ ? impl_->Decoder() : TheNullDecoder(); }
+IFFDecoder& TFFPlayer::Decoder() {
+    return impl_ ? impl_->Decoder() : TheNullDecoder();
+}
 
 void TFFPlayer::SetAudioVolume(int volume) {
     volume_ = volume;
@@ -275,7 +310,9 @@ void TFFPlayer::SetAudioVolume(int volume) {
         impl_->SetAudioVolume(volume);
 }
 
-int TFFPlayer::AudioVolume() { return volume_; }
+int TFFPlayer::AudioVolume() {
+    return volume_;
+}
 
 void TFFPlayer::SetMute(bool mute) {
     mute_ = mute;
@@ -283,7 +320,9 @@ void TFFPlayer::SetMute(bool mute) {
         impl_->SetMute(mute);
 }
 
-bool TFFPlayer::Mute() { return mute_; }
+bool TFFPlayer::Mute() {
+    return mute_;
+}
 
 // ---- TFFJoiner
 
@@ -387,4 +426,4 @@ std::string TFFJoiner::LastErrMsg() {
     return impl_ ? impl_->LastErrMsg() : kNotLoaded;
 }
 
-}  // namespace ff
+} // namespace ff

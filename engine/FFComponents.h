@@ -69,7 +69,7 @@ public:
     int TasksCount();
     TOutputOptions GetOutputOptions(int taskIndex, int outputIndex);
     void SetThreadPriority(TThreadPriority priority);
-    void StartTask(int concurrent);  // raises EFFError with LastErrMsg when it cannot start
+    void StartTask(int concurrent); // raises EFFError with LastErrMsg when it cannot start
     void Pause();
     void Resume();
     bool Paused();
@@ -87,7 +87,7 @@ private:
     IFFEncoder* Live();
     Events events_{*this};
     std::string notLoadedError_;
-    std::unique_ptr<IFFEncoder> impl_;  // last: destroyed first, closing its event gate
+    std::unique_ptr<IFFEncoder> impl_; // last: destroyed first, closing its event gate
 };
 
 class TFFPlayer {
@@ -98,7 +98,7 @@ public:
     std::function<void()> OnOpenFailed;
     std::function<void(int64_t pts, int64_t bytes)> OnPosition2;
     std::function<void(TPlayState state)> OnState;
-    int Tag = 0;  // the window's end-of-playback mark
+    int Tag = 0; // the window's end-of-playback mark
 
     TFFPlayer();
     ~TFFPlayer();
@@ -107,7 +107,7 @@ public:
     void Pause();
     void Resume();
     void TogglePause();
-    bool Paused();  // true when nothing is open
+    bool Paused(); // true when nothing is open
     void StepFrame();
     void SetKeyFramesOnly(bool on);
     void Seek(int flags, bool wait, int64_t target);
@@ -120,6 +120,7 @@ public:
     int AudioVolume();
     void SetMute(bool mute);
     bool Mute();
+    std::string LastErrMsg();
 
 private:
     struct Events : IFFPlayerEvents {
@@ -135,7 +136,7 @@ private:
     Events events_{*this};
     int volume_ = 128;
     bool mute_ = false;
-    std::unique_ptr<IFFPlayer> impl_;  // last: destroyed first, closing its event gate
+    std::unique_ptr<IFFPlayer> impl_; // last: destroyed first, closing its event gate
 };
 
 // The desired values are kept here too, so they can be set before the engine is loaded and read
@@ -144,7 +145,7 @@ class TFFJoiner {
 public:
     TFFJoiner();
     ~TFFJoiner();
-    std::string Id();  // decimal text naming this joiner as an "ffjoin" input; empty when not loaded
+    std::string Id(); // decimal text naming this joiner as an "ffjoin" input; empty when not loaded
     void ClearFiles();
     int AddFile(const std::string& fileName, const std::string& forcedFormat = {});
     int FilesCount();
@@ -154,7 +155,7 @@ public:
     int DesireVideoHeight() const { return desireVideoHeight_; }
     void SetDesireVideoHeight(int height);
     std::string PadColor() const { return padColor_; }
-    void SetPadColor(const std::string& color);  // raises EFFError for an invalid colour, keeping the old one
+    void SetPadColor(const std::string& color); // raises EFFError for an invalid colour, keeping the old one
     bool KeepAspect() const { return keepAspect_; }
     void SetKeepAspect(bool on);
     int DesireAudioChannels() const { return desireAudioChannels_; }
@@ -180,4 +181,4 @@ private:
     std::unique_ptr<IFFJoiner> impl_;
 };
 
-}  // namespace ff
+} // namespace ff

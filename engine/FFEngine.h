@@ -177,6 +177,8 @@ public:
     virtual int AudioVolume() = 0;
     virtual void SetMute(bool mute) = 0;
     virtual bool Mute() = 0;
+    // Why the file failed to open or stopped playing; empty while it opens or plays.
+    virtual std::string LastErrMsg() = 0;
 };
 
 // Joiner: media files offered one after another as one input. A transcoder task whose input

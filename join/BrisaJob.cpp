@@ -7,20 +7,11 @@
 #include "join/UnitBrisaQuery.h"
 #include "lang/MessageTable.h"
 #include "widgets/BitmapButton.h"
+#include "widgets/FileNameBytes.h"
 #include "widgets/Label.h"
 #include "widgets/Seams.h"
 
-#include <QFile>
-
 #include <algorithm>
-
-namespace {
-
-std::string LocalName(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
-
-} // namespace
 
 void TFrmBrisa::BtnJoinClick() {
     if (Items.size() < 2) {
@@ -69,7 +60,7 @@ bool TFrmBrisa::LoadJoiner() {
     FFJoinerDo.ClearFiles();
     QString failed;
     for (const TMyJoinItem& item : Items)
-        if (FFJoinerDo.AddFile(LocalName(item.FileName)) < 0)
+        if (FFJoinerDo.AddFile(EngineFileName(item.FileName)) < 0)
             failed += QLatin1Char('\n') + item.FileName;
     if (failed.isEmpty())
         return true;
@@ -87,7 +78,7 @@ bool TFrmBrisa::AddJoinTask(const QString& outputOptions, const QString& outputP
     ff::TOutputOptions output;
     ff::InitOutputOptions(output);
     output.Options = outputOptions.toStdString();
-    if (task < 0 || FFEncoderDo.SetOutput(task, LocalName(outputPath), output) < 0) {
+    if (task < 0 || FFEncoderDo.SetOutput(task, EngineFileName(outputPath), output) < 0) {
         ShowMessage(Msg(MS_Error) + QStringLiteral(": ") + QString::fromStdString(FFEncoderDo.LastErrMsg()),
                     Msg(MS_Error), TMsgIcon::Error);
         FFEncoderDo.ClearTasks();

@@ -10,13 +10,13 @@
 #include "lang/OpenDialogTexts.h"
 #include "media/UnitSelvaFunction.h"
 #include "widgets/Controls.h"
+#include "widgets/FileNameBytes.h"
 #include "widgets/FlatPanel.h"
 #include "widgets/Label.h"
 #include "widgets/Seams.h"
 #include "workwindow/WindowParts.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 
@@ -82,18 +82,23 @@ void TFrmBrisa::AddFiles(const QStringList& files) {
     if (files.isEmpty())
         return;
     QCoreApplication::processEvents();
+    QStringList refusals;
     for (const QString& file : files) {
-        // A file the reader cannot open is left out without a word; the others are still added.
-        AddItem(PanelList, file);
+        // A file the reader cannot open is left out and the others are still added; the user
+        // learns why once the whole selection is in.
+        if (AddItem(PanelList, file) < 0)
+            refusals << QString::fromStdString(FFEncoderDo.Decoder().LastErrMsg());
         QCoreApplication::processEvents();
         if (closed_)
             return; // the window was closed meanwhile
     }
+    if (!refusals.isEmpty())
+        ShowCannotOpen(refusals);
 }
 
 int TFrmBrisa::AddItem(QWidget* parent, const QString& path) {
     ff::IFFDecoder& reader = FFEncoderDo.Decoder();
-    if (!reader.LoadFile(QFile::encodeName(path).toStdString()))
+    if (!reader.LoadFile(EngineFileName(path)))
         return -1;
     const int index = Items.size();
     TMyJoinItem item;
@@ -114,7 +119,13 @@ int TFrmBrisa::AddItem(QWidget* parent, const QString& path) {
     item.LabelNo = new TLabel(item.ItemPanel);
     item.LabelNo->move(kRowMargin + 2, 8);
     item.LabelNo->setFont(PixelFont(11, true));
-    item.LabelNo->setStyleSheet(QStringLiteral("color: white; background: black; padding: 0 1px;"));
+    // A palette, not a style sheet: a sheet gives every row's label a style of its own (12 KB a row).
+    QPalette onBlack = item.LabelNo->palette();
+    onBlack.setColor(QPalette::WindowText, Qt::white);
+    onBlack.setColor(QPalette::Window, Qt::black);
+    item.LabelNo->setPalette(onBlack);
+    item.LabelNo->setAutoFillBackground(true);
+    item.LabelNo->setContentsMargins(1, 0, 1, 0);
     item.LabelNo->SetText(QString::number(index + 1));
 
     QPalette textColour = item.ItemPanel->palette();

@@ -5,6 +5,7 @@
 
 #include "lang/MessageTable.h"
 #include "widgets/BitmapButton.h"
+#include "widgets/FileNameBytes.h"
 #include "widgets/FlatPanel.h"
 #include "widgets/Label.h"
 #include "widgets/Seams.h"
@@ -13,7 +14,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QFile>
 
 namespace {
 
@@ -29,7 +29,7 @@ void TFrmBrisa::PlayItem(int index) {
     PausePreview();
     FFPlayer.Close(false);
     ResetPreview(false);
-    if (!QFile::exists(Items[index].FileName))
+    if (!FileNameExists(Items[index].FileName))
         return; // the preview stays empty
     const TFlatPanel* row = Items[index].ItemPanel;
     QCoreApplication::processEvents();
@@ -42,7 +42,7 @@ void TFrmBrisa::PlayItem(int index) {
         other.Playing = false;
     item->Playing = true;
     // A refused open leaves the preview empty: no event follows.
-    FFPlayer.Open(QFile::encodeName(item->FileName).toStdString(), PlayerScreen, false);
+    FFPlayer.Open(EngineFileName(item->FileName), PlayerScreen, false);
 }
 
 void TFrmBrisa::PM_PlayClick() {
@@ -57,14 +57,14 @@ void TFrmBrisa::FFPlayerFileOpen(int64_t duration) {
     ShowPlayButton(FFPlayer.Paused());
     ApplySound();
     // A long path is cut in the middle within the panel, keeping the file's own name; the hint has it whole.
-    const QString path = QFile::decodeName(QByteArray::fromStdString(FFPlayer.FileName()));
+    const QString path = FileNameFromEngine(FFPlayer.FileName());
     LabelFileName->SetElidedText(path, PanelCutInfo->width() - 2 * LabelFileName->x());
     LabelFileName->setToolTip(path);
 }
 
 void TFrmBrisa::FFPlayerOpenFailed() {
     ResetPreview(true);
-    ShowMessage(Msg(MS_ErrorOpen), Msg(MS_Error), TMsgIcon::Error);
+    ShowPlayerOpenFailure();
 }
 
 void TFrmBrisa::FFPlayerPosition2(int64_t pts, int64_t bytes) {

@@ -1,6 +1,7 @@
 #include "join/JoinOptions.h"
 
 #include "media/UnitSelvaFunction.h"
+#include "widgets/FileNameBytes.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -19,7 +20,7 @@ QString FreeJoinName(const QString& current, const QString& suggested, const QSt
     const QDir place(folder);
     const auto isTaken = [&](const QString& name) {
         const QString path = place.filePath(name + extension);
-        return taken ? taken(path) : PathExists(path);
+        return taken ? taken(path) : FileNameExists(path);
     };
     if (!isTaken(current))
         return current;

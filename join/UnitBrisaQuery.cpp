@@ -4,6 +4,7 @@
 #include "lang/Language.h"
 #include "lang/MessageTable.h"
 #include "widgets/ButtonEdit.h"
+#include "widgets/FileNameBytes.h"
 #include "widgets/Seams.h"
 
 #include <QLineEdit>
@@ -88,7 +89,7 @@ void TFrmBrisaQuery::BtnOkClick() {
         return;
     }
     const QString path = EditPath->text() + name + FormatExtension(Profile.Format);
-    if (PathExists(path)) {
+    if (FileNameExists(path)) {
         ShowMessage(
             ReplacePlaceholder(Msg(MS_FileExists), QStringLiteral("1%"), path + QStringLiteral("\n\r")),
             Msg(MS_Info), TMsgIcon::Information);

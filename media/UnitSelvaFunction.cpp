@@ -354,8 +354,3 @@ QString SourceExtension(const QString& sourcePath) {
     const qsizetype dot = ExtensionDot(name);
     return dot < 0 ? QString() : name.mid(dot);
 }
-
-bool PathExists(const QString& path) {
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}

@@ -78,7 +78,5 @@ int VolumeFromSlider(int position);
 QString SourceBaseName(const QString& sourcePath);
 // The last extension with its dot (".mp4"), empty when the name has none.
 QString SourceExtension(const QString& sourcePath);
-// A file or folder of that name exists; a dangling link still names a file.
-bool PathExists(const QString& path);
 // Shows the folder picker starting at folder; true with the chosen folder in folder.
 bool BrowseForFolder(const QString& title, const QString& root, QString& folder);

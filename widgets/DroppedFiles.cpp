@@ -1,5 +1,7 @@
 #include "widgets/DroppedFiles.h"
 
+#include "widgets/FileNameBytes.h"
+
 #include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
@@ -9,11 +11,9 @@ QStringList DroppedFiles(const QMimeData* data) {
     if (!data || !data->hasUrls())
         return files;
     for (const QUrl& url : data->urls()) {
-        if (!url.isLocalFile())
-            continue;
-        const QFileInfo file(url.toLocalFile());
-        if (!file.isDir())
-            files << file.absoluteFilePath();
+        const QString file = FileNameFromUrl(url);
+        if (!file.isEmpty() && !IsFolder(file))
+            files << QFileInfo(file).absoluteFilePath();
     }
     return files;
 }

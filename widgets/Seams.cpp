@@ -1,5 +1,7 @@
 #include "widgets/Seams.h"
 
+#include "widgets/FileNameBytes.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDialog>
@@ -96,11 +98,20 @@ int RunModal(QDialog& dialog) {
 QStringList GetOpenFileNames(QWidget* parent, const TOpenFileRequest& request) {
     if (Handlers().OpenFiles)
         return Handlers().OpenFiles(request);
+    // Addresses, not names: a desktop's own dialog passes a name that is not UTF-8 through them
+    // byte for byte.
+    const QUrl start = QUrl::fromLocalFile(request.StartFolder);
+    QList<QUrl> chosen;
     if (request.Multiple)
-        return QFileDialog::getOpenFileNames(parent, request.Caption, request.StartFolder, request.Filter);
-    const QString file =
-        QFileDialog::getOpenFileName(parent, request.Caption, request.StartFolder, request.Filter);
-    return file.isEmpty() ? QStringList() : QStringList{file};
+        chosen = QFileDialog::getOpenFileUrls(parent, request.Caption, start, request.Filter);
+    else if (const QUrl file = QFileDialog::getOpenFileUrl(parent, request.Caption, start, request.Filter);
+             !file.isEmpty())
+        chosen << file;
+    QStringList files;
+    for (const QUrl& url : chosen)
+        if (const QString file = FileNameFromUrl(url); !file.isEmpty())
+            files << file;
+    return files;
 }
 
 QString GetExistingFolder(QWidget* parent, const QString& title, const QString& startFolder) {

@@ -5,13 +5,13 @@
 
 #include "lang/MessageTable.h"
 #include "widgets/BitmapButton.h"
+#include "widgets/FileNameBytes.h"
 #include "widgets/FlatPanel.h"
 #include "widgets/GradientBar.h"
 #include "widgets/Label.h"
 #include "widgets/Seams.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 
 void TMediaWindow::ConnectRunHandlers() {
@@ -119,7 +119,7 @@ void TMediaWindow::FFEncoderDoTerminate(const ff::TTerminateInfo& info) {
 
 QString TMediaWindow::OutputPath(int taskIndex) {
     const std::string outputFile = FFEncoderDo.GetOutputOptions(taskIndex, 0).FileName;
-    return QFile::decodeName(QByteArray::fromStdString(outputFile));
+    return FileNameFromEngine(outputFile);
 }
 
 void TMediaWindow::ShowCompleted(int errors) {

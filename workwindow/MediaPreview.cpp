@@ -25,6 +25,17 @@ constexpr int kSeekByByte = 2;
 
 } // namespace
 
+void TMediaWindow::ShowCannotOpen(const QStringList& reasons) {
+    QString text = Msg(MS_ErrorOpen);
+    if (const QString why = reasons.join(QLatin1Char('\n')); !why.trimmed().isEmpty())
+        text += QStringLiteral(": ") + why;
+    ShowMessage(text, Msg(MS_Error), TMsgIcon::Error);
+}
+
+void TMediaWindow::ShowPlayerOpenFailure() {
+    ShowCannotOpen({QString::fromStdString(FFPlayer.LastErrMsg())});
+}
+
 QString TMediaWindow::PositionText(int64_t value) const {
     if (ByteMode)
         return CountToText(value);

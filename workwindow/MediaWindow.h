@@ -65,6 +65,10 @@ public:
     void BtnPlayClick();
     void TrackBarAChange();
     void BtnSoundClick(QObject* sender);
+    // "Can not open the file." with the engine's reasons, one a line, after ": ".
+    static void ShowCannotOpen(const QStringList& reasons);
+    // The same when the player could not open its file.
+    void ShowPlayerOpenFailure();
 
     // A job's run with the progress panel, the same in both windows (JobRun.cpp).
     void BeginWork();

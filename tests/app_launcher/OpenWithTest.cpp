@@ -11,11 +11,13 @@
 #include "lang/Language.h"
 #include "lang/MessageTable.h"
 #include "media/UnitSelvaFunction.h"
+#include "widgets/FileNameBytes.h"
 #include "widgets/Seams.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -40,6 +42,19 @@ TEST(FilesFromCommandLine, TakesEveryArgumentAfterTheProgramAsAFile) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(FilesFromCommandLine(c.arguments), c.files) << c.arguments.join(' ').toStdString();
+}
+
+TEST(FilesFromCommandLine, ANameThatIsNotUtf8KeepsItsBytes) {
+    char program[] = "prog";
+    char name[] = "/v/caf\xe9.avi";
+    char address[] = "file:///v/caf%E9.avi";
+    char here[] = "caf\xe9.avi";
+    char* argv[] = {program, name, address, here};
+    const QStringList files = FilesFromCommandLine(CommandLineArguments(4, argv));
+    ASSERT_EQ(files.size(), 3);
+    EXPECT_EQ(FileNameToBytes(files[0]), QByteArray("/v/caf\xe9.avi"));
+    EXPECT_EQ(FileNameToBytes(files[1]), QByteArray("/v/caf\xe9.avi"));
+    EXPECT_EQ(FileNameToBytes(files[2]), QFile::encodeName(QDir::currentPath()) + "/caf\xe9.avi");
 }
 
 class OpenWithTest : public ::testing::Test {

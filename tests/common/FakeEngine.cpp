@@ -17,6 +17,7 @@ bool TFakeDecoder::LoadFile(const std::string& fileName, const std::string&) {
     if (fileName.empty() || engine_.UnreadableFiles.count(fileName)) {
         LoadedFile.clear();
         landed_ = ff::kNoTime;
+        lastError_ = "Cannot open \"" + fileName + "\": Invalid data found when processing input";
         return false;
     }
     LoadedFile = fileName;
@@ -284,7 +285,8 @@ void TFakePlayer::SetKeyFramesOnly(bool on) {
     KeyFramesOnly = on;
 }
 
-void TFakePlayer::FireOpenFailed() {
+void TFakePlayer::FireOpenFailed(const std::string& reason) {
+    lastError_ = reason;
     events_->OnOpenFailed();
 }
 

@@ -133,6 +133,7 @@ public:
     int AudioVolume() override { return volume_; }
     void SetMute(bool mute) override { mute_ = mute; }
     bool Mute() override { return mute_; }
+    std::string LastErrMsg() override { return lastError_; }
 
     // OnFileOpen for the opened file, with the engine's media duration and size.
     void FireFileOpen();
@@ -145,7 +146,7 @@ public:
     bool KeyFramesOnly = false;
     int Steps = 0;
     void SetShown(int64_t pts) { pts_ = pts; } // the picture the player shows now, µs
-    void FireOpenFailed();
+    void FireOpenFailed(const std::string& reason = {});
     void FirePosition(int64_t pts, int64_t bytes);
     void FireState(ff::TPlayState state);
 
@@ -154,6 +155,7 @@ private:
     ff::IFFPlayerEvents* events_;
     TFakeDecoder facts_;
     std::string fileName_;
+    std::string lastError_;
     bool open_ = false;
     bool paused_ = true;
     int64_t pts_ = 0;

@@ -9,6 +9,7 @@
 #include "lang/MessageTable.h"
 #include "media/UnitSelvaFunction.h"
 #include "widgets/BitmapButton.h"
+#include "widgets/FileNameBytes.h"
 #include "widgets/FlatPanel.h"
 #include "widgets/Label.h"
 #include "widgets/Seams.h"
@@ -29,8 +30,10 @@
 #include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <ostream>
 
@@ -194,9 +197,50 @@ TEST_F(PreviewEndToEnd, ATextFileDroppedOnTheWindowCannotBeOpened) {
     QApplication::sendEvent(window.get(), &drop);
 
     ASSERT_TRUE(QTest::qWaitFor([this] { return !shown.isEmpty(); }, kDeadline));
-    EXPECT_EQ(shown, QStringList{"Can not open the file."});
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith("Can not open the file.: ")) << shown[0].toStdString();
+    EXPECT_TRUE(shown[0].contains("notes.txt")) << shown[0].toStdString();
     EXPECT_TRUE(window->Items.isEmpty());
     EXPECT_TRUE(window->PanelSM->isVisible()) << "the start hint is back";
+}
+
+TEST_F(PreviewEndToEnd, UnusualFilesOpenOrAreRefusedWithTheirReason) {
+    const std::string folder = TempFolder("cut-unusual");
+    const std::string notUtf8 = folder + "/caf\xe9 clip.mp4";
+    std::filesystem::copy_file(EngineFileName(video), notUtf8);
+    const std::string pipe = folder + "/pipe.mp4";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string wide =
+        MediaFixture("wide_8200x16.mkv", "-f lavfi -i testsrc2=size=8200x16:rate=1:duration=1 -c:v ffv1");
+    const struct {
+        std::string File;
+        const char* Reason; // nullptr: it opens
+    } cases[] = {
+        {notUtf8, nullptr},
+        {pipe, "it is a named pipe"},
+        {wide, "too large (8200x16)"},
+        {folder, "it is a folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        shown.clear();
+        video = FileNameFromEngine(c.File);
+        QTest::mouseClick(window->BtnOpen, Qt::LeftButton);
+        ASSERT_TRUE(
+            QTest::qWaitFor([this] { return !window->Items.isEmpty() || !shown.isEmpty(); }, kDeadline));
+        if (!c.Reason) {
+            ASSERT_TRUE(shown.isEmpty()) << shown.join("; ").toStdString();
+            EXPECT_EQ(window->FFPlayer.FileName(), c.File);
+            ASSERT_TRUE(
+                QTest::qWaitFor([this] { return HasPicture(window->PlayerScreen->Picture()); }, kDeadline));
+            continue;
+        }
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown[0].startsWith("Can not open the file.: ")) << shown[0].toStdString();
+        EXPECT_TRUE(shown[0].contains(c.Reason)) << shown[0].toStdString();
+        EXPECT_TRUE(window->Items.isEmpty());
+        EXPECT_TRUE(window->PanelSM->isVisible());
+    }
 }
 
 TEST_F(PreviewEndToEnd, PlayAfterTheEndStartsAgainFromTheBeginning) {

@@ -63,6 +63,7 @@ public:
     void Seek(int, bool, int64_t) override { Throw(); }
     int64_t CurrentPTS() override { Throw(); }
     std::string FileName() override { Throw(); }
+    std::string LastErrMsg() override { Throw(); }
     int FrameWidth() override { Throw(); }
     int FrameHeight() override { Throw(); }
     ff::IFFDecoder& Decoder() override { return decoder_; }

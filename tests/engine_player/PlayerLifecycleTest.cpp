@@ -167,14 +167,14 @@ TEST(PlayerLifecycle, AnExceptionOnThePlayersThreadsEndsThePlaybackNotTheProgram
         ASSERT_TRUE(h.Player->Open(file, &screen, false));
         ASSERT_TRUE(h.WaitFor([&] { return h.Events.HasState(ff::TPlayState::psEnd); }));
         EXPECT_TRUE(h.Player->Paused());
-        EXPECT_EQ(dynamic_cast<ff::TPlayer&>(*h.Player).Error(), c.Reason);
+        EXPECT_EQ(h.Player->LastErrMsg(), c.Reason);
         // The player goes on: the next file plays.
         const size_t from = h.Events.Events.size();
         ASSERT_TRUE(h.Player->Open(file, &h.Screen, false));
         EXPECT_TRUE(h.WaitFor([&] { return h.Player->CurrentPTS() >= 200000; }));
         EXPECT_EQ(h.Events.Count(TRecordedEvent::OpenFailed), 0u);
         EXPECT_FALSE(h.Events.Positions(from).empty());
-        EXPECT_EQ(dynamic_cast<ff::TPlayer&>(*h.Player).Error(), "");
+        EXPECT_EQ(h.Player->LastErrMsg(), "");
     }
 }
 

@@ -155,7 +155,7 @@ TEST_P(RefusedInput, ThePlayerFailsToOpenIt) {
     ASSERT_TRUE(h.Player->Open(name, &h.Screen, true));
     ASSERT_TRUE(h.WaitFor([&] { return h.Events.Count(TRecordedEvent::OpenFailed) > 0; }));
     EXPECT_EQ(h.Events.Count(TRecordedEvent::FileOpen), 0u);
-    ExpectRefusal(dynamic_cast<ff::TPlayer&>(*h.Player).Error());
+    ExpectRefusal(h.Player->LastErrMsg());
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, RefusedInput, ::testing::ValuesIn(kCases),

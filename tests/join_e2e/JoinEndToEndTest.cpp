@@ -9,6 +9,7 @@
 #include "lang/MessageTable.h"
 #include "media/UnitSelvaFunction.h"
 #include "widgets/BitmapButton.h"
+#include "widgets/FileNameBytes.h"
 #include "widgets/FlatPanel.h"
 #include "widgets/Label.h"
 #include "widgets/Seams.h"
@@ -25,6 +26,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -141,6 +143,43 @@ TEST_F(JoinEndToEnd, ListThreeFilesOneTwicePlayOneAndRemoveIt) {
     QTest::qWait(300); // late events of the closed file change nothing
     EXPECT_EQ(window->LabelVideoLenInfo->text(), "00:00:00:000 / 00:00:00:000");
     EXPECT_EQ(window->TrackBarPos->Position(), 0);
+}
+
+TEST_F(JoinEndToEnd, UnusualFilesAreListedOrLeftOutWithTheirReason) {
+    const std::string folder = TempFolder("join-unusual");
+    const std::string notUtf8 = folder + "/caf\xe9 clip.mp4";
+    std::filesystem::copy_file(EngineFileName(files[0]), notUtf8);
+    const std::string pipe = folder + "/pipe.mp4";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string empty = folder + "/empty.avi";
+    std::ofstream{empty};
+    const std::string wide =
+        MediaFixture("wide_8200x16.mkv", "-f lavfi -i testsrc2=size=8200x16:rate=1:duration=1 -c:v ffv1");
+    files = {FileNameFromEngine(notUtf8), FileNameFromEngine(pipe),   FileNameFromEngine(empty),
+             FileNameFromEngine(wide),    FileNameFromEngine(folder), files[1]};
+
+    QTest::mouseClick(window->BtnOpen, Qt::LeftButton);
+    ASSERT_EQ(window->Items.size(), 2) << shown.join("; ").toStdString();
+    EXPECT_EQ(EngineFileName(window->Items[0].FileName), notUtf8);
+    EXPECT_EQ(QSize(window->Items[0].Width, window->Items[0].Height), QSize(320, 240));
+    EXPECT_TRUE(HasPicture(window->Items[0].ItemImage->pixmap().toImage()));
+    EXPECT_EQ(window->Items[1].FileName, files[5]);
+
+    // One message for the four left out, each line with its reason.
+    ASSERT_EQ(shown.size(), 1);
+    const QStringList lines = shown[0].split('\n');
+    ASSERT_EQ(lines.size(), 4) << shown[0].toStdString();
+    EXPECT_TRUE(lines[0].startsWith("Can not open the file.: ")) << lines[0].toStdString();
+    const char* reasons[] = {"it is a named pipe", "is empty", "too large (8200x16)", "it is a folder"};
+    for (int k = 0; k < 4; ++k)
+        EXPECT_TRUE(lines[k].contains(reasons[k])) << lines[k].toStdString();
+
+    // The name that is not UTF-8 plays too.
+    QTest::mouseDClick(window->Items[0].ItemImage, Qt::LeftButton, {}, QPoint(3, 3));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window->LabelFileName->text() == files[0]; }, kDeadline))
+        << shown.join("; ").toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return HasPicture(window->PlayerScreen->Picture()); }, kDeadline));
+    EXPECT_EQ(shown.size(), 1);
 }
 
 TEST_F(JoinEndToEnd, APhoneVideoTurnedAQuarterIsListedUpright) {

@@ -92,10 +92,17 @@ TEST_F(JoinTest, DisabledButtonsLookLikeEnabledOnes) {
     }
 }
 
-TEST_F(JoinTest, FiveFilesOneUnreadableListsFourNumberedWithoutAWord) {
+TEST_F(JoinTest, FiveFilesOneUnreadableListsFourNumberedAndSaysWhyOneIsLeftOut) {
     engine.UnreadableFiles.insert(FileOf('C').toStdString());
-    AddLettered("ABCDE");
-    EXPECT_TRUE(shown.empty());
+    engine.UnreadableFiles.insert(FileOf('F').toStdString());
+    AddLettered("ABCDEF");
+    // One message once the selection is in, a line for each file left out, with the reason.
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].Text, "Can not open the file.: Cannot open \"" + FileOf('C') +
+                                 "\": Invalid data found when processing input\nCannot open \"" +
+                                 FileOf('F') + "\": Invalid data found when processing input");
+    EXPECT_EQ(shown[0].Caption, "Error");
+    EXPECT_EQ(shown[0].Icon, TMsgIcon::Error);
     EXPECT_EQ(Order(), "ABDE");
     EXPECT_EQ(Numbers(), QStringList({"1", "2", "3", "4"}));
     for (int k = 0; k < 4; ++k) {

@@ -184,6 +184,12 @@ TEST_F(JoinPreview, AFileThatCannotOpenIsToldAndThePreviewEmptied) {
     EXPECT_EQ(shown[0].Icon, TMsgIcon::Error);
     EXPECT_FALSE(window->PanelSM->isHidden());
     EXPECT_FALSE(PlayerEnabled());
+
+    // The engine's reason follows the message.
+    QTest::mouseDClick(window->Items[0].ItemImage, Qt::LeftButton, {}, QPoint(2, 2));
+    Player().FireOpenFailed("The file \"/v/A.mp4\" is empty.");
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].Text, "Can not open the file.: The file \"/v/A.mp4\" is empty.");
 }
 
 TEST_F(JoinPreview, VolumeAndMute) {

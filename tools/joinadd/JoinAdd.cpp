@@ -9,6 +9,7 @@
 #include "lang/Language.h"
 #include "lang/MessageTable.h"
 #include "media/UnitSelvaFunction.h"
+#include "widgets/FileNameBytes.h"
 #include "widgets/Seams.h"
 
 #include <QApplication>
@@ -20,7 +21,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const QStringList files = app.arguments().mid(1);
+    QStringList files; // as bytes: a name need not be UTF-8
+    for (int i = 1; i < argc; ++i)
+        files << FileNameFromBytes(QByteArray(argv[i]));
     if (files.isEmpty()) {
         std::fprintf(stderr, "usage: orvia-join-add FILE...\n");
         return 2;

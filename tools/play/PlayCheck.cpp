@@ -151,7 +151,7 @@ bool ParseArgs(int argc, char** argv, TArgs& args) {
 }
 
 int OpenFailed(ff::TPlayer& player) {
-    std::fprintf(stderr, "cannot play: %s\n", player.Error().c_str());
+    std::fprintf(stderr, "cannot play: %s\n", player.LastErrMsg().c_str());
     return 1;
 }
 

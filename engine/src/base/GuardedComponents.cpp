@@ -179,6 +179,7 @@ public:
     std::string FileName() override {
         return caught_.Run([&] { return inner_->FileName(); });
     }
+    std::string LastErrMsg() override { return caught_.Error(*inner_); }
     int FrameWidth() override {
         return caught_.Run([&] { return inner_->FrameWidth(); });
     }

@@ -195,7 +195,7 @@ TPlayStatsSnapshot TPlayer::Stats() const {
     return {stats.Shown.load(), stats.Dropped.load(), stats.MaxDrift.load()};
 }
 
-std::string TPlayer::Error() const {
+std::string TPlayer::LastErrMsg() {
     return session_ && !session_->Opening() ? session_->Error() : std::string();
 }
 

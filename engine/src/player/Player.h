@@ -55,8 +55,7 @@ public:
 
     // Figures of the current playback, for the check program.
     TPlayStatsSnapshot Stats() const;
-    // Why the current file failed to open or stopped playing, for the check program; empty otherwise.
-    std::string Error() const;
+    std::string LastErrMsg() override;
 
 private:
     TSessionEvents MakeSessionEvents(uint64_t generation);

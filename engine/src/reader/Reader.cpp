@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <malloc.h>
 
 extern "C" {
 #include <libavutil/pixdesc.h>
@@ -79,6 +80,7 @@ bool TDecoder::LoadFile(const std::string& fileName, const std::string& forcedFo
 }
 
 void TDecoder::CloseFile() {
+    const bool wasOpen = format_ != nullptr;
     pending_.clear();
     sws_.reset();
     codec_.reset();
@@ -89,6 +91,10 @@ void TDecoder::CloseFile() {
     hasFrame_ = false;
     format_.reset();
     fileName_.clear();
+    // The decoder's picture buffers lie between long-lived allocations of the program (a join
+    // list row each); without this, the freed pages stay resident: 150 KB more for every row.
+    if (wasOpen)
+        malloc_trim(0);
 }
 
 int64_t TDecoder::Origin() const {

@@ -14,6 +14,9 @@ namespace {
 
 // High enough that the head is indistinguishable from its source at a glance; the head is short.
 constexpr const char* kHeadQuality = "16";
+// The head is what an exact start costs beyond a stream copy: a quick preset keeps it small, the
+// quality setting above keeps the pictures faithful.
+constexpr const char* kHeadPreset = "veryfast";
 
 const char* ProfileName(int profile) {
     switch (profile) {
@@ -81,6 +84,7 @@ bool TExactHead::Open(const AVStream& input, const THeadSpan& span, std::string&
     av_dict_set(&raw, "profile", profile, 0);
     av_dict_set(&raw, "level", level.c_str(), 0);
     av_dict_set(&raw, "crf", kHeadQuality, 0);
+    av_dict_set(&raw, "preset", kHeadPreset, 0);
     av_dict_set(&raw, "x264-params", x264.c_str(), 0);
     const int ret = avcodec_open2(encoder_.get(), codec, &raw);
     DictionaryPtr left(raw);

@@ -113,12 +113,14 @@ TEST_F(OptionsFileTest, TheCutWindowKeepsTheExactStartChoice) {
     EXPECT_FALSE(ReadWorkWindowOptions(TWorkWindow::Cut).ExactStart);
     EXPECT_TRUE(WriteWorkWindowOptions(TWorkWindow::Cut, {"/data/clips/", "_clip", "/data", true}));
     EXPECT_TRUE(ReadWorkWindowOptions(TWorkWindow::Cut).ExactStart);
-    EXPECT_TRUE(FileBytes(OptionsFilePath()).contains("[CUT]\nOutputFolder=/data/clips/\nFileNameAddition=_clip\n"
-                                                      "OpenPath=/data\nExactStart=1\n"));
+    EXPECT_TRUE(FileBytes(OptionsFilePath())
+                    .contains("[CUT]\nOutputFolder=/data/clips/\nFileNameAddition=_clip\n"
+                              "OpenPath=/data\nExactStart=1\n"));
     // The join window has no such choice and writes no such key.
     EXPECT_TRUE(WriteWorkWindowOptions(TWorkWindow::Join, {"/data/joined/", "_join", "/data", true}));
-    EXPECT_FALSE(FileBytes(OptionsFilePath()).contains("[JOIN]\nOutputFolder=/data/joined/\nFileNameAddition=_join\n"
-                                                       "OpenPath=/data\nExactStart"));
+    EXPECT_FALSE(FileBytes(OptionsFilePath())
+                     .contains("[JOIN]\nOutputFolder=/data/joined/\nFileNameAddition=_join\n"
+                               "OpenPath=/data\nExactStart"));
 }
 
 TEST_F(OptionsFileTest, HandEditedOpenPathIsWrittenBackNormalised) {
@@ -133,7 +135,8 @@ TEST_F(OptionsFileTest, HandEditedOpenPathIsWrittenBackNormalised) {
     EXPECT_EQ(cut.FileNameAddition, "_clip");
     EXPECT_TRUE(WriteWorkWindowOptions(TWorkWindow::Cut, cut));
     EXPECT_EQ(FileBytes(OptionsFilePath()),
-              "; kept\n[cut]\nopenpath =/srv/media\nOutputFolder=/srv/out/\nFileNameAddition=_clip\nExactStart=0\n");
+              "; kept\n[cut]\nopenpath "
+              "=/srv/media\nOutputFolder=/srv/out/\nFileNameAddition=_clip\nExactStart=0\n");
 }
 
 TEST_F(OptionsFileTest, FailedWriteIsToldOnceAndDoesNotThrow) {

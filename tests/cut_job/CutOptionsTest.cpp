@@ -135,8 +135,9 @@ TEST(CutOptionTexts, ByteOffsetSourceIsReadByItsByteRange) {
     EXPECT_EQ(cut::InputOptionsText(clip, false, true), " -start_byte 1000000 -end_byte 3500000");
     EXPECT_EQ(cut::OutputOptionsText(clip, FastCut(), 4, true), " -c copy");
     // Read by position, the clip has no start time to meet exactly.
-    EXPECT_EQ(cut::OutputOptionsText(clip, With(FastCut(), [](TCutChoices& c) { c.ExactStart = true; }), 4, true),
-              " -c copy");
+    EXPECT_EQ(
+        cut::OutputOptionsText(clip, With(FastCut(), [](TCutChoices& c) { c.ExactStart = true; }), 4, true),
+        " -c copy");
     EXPECT_EQ(cut::OutputOptionsText({1000000, 3500000, 900000}, Recode(), 2, true),
               " -c:v libx264 -b:v 1200k -r 25 -ar 44100 -b:a 128k -c:a libmp3lame -ac 2 -threads 2 -pix_fmt "
               "yuv420p");

@@ -96,7 +96,8 @@ protected:
             "keys_every_2s_8s.mp4", "-f lavfi -i testsrc2=size=160x120:rate=25:duration=8 "
                                     "-c:v libx264 -g 50 -keyint_min 50 -sc_threshold 0 -pix_fmt yuv420p"));
         QTest::mouseClick(window->BtnOpen, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !window->Items.isEmpty() || !shown.isEmpty(); }, kDeadline));
+        ASSERT_TRUE(
+            QTest::qWaitFor([this] { return !window->Items.isEmpty() || !shown.isEmpty(); }, kDeadline));
     }
 
     QString Shown(int64_t position) const {

@@ -127,9 +127,8 @@ TEST_F(SelvaQueryTest, ExactStartIsOffAtFirstAndGoesWithTheFastCutOnly) {
     EXPECT_FALSE(choices.StreamCopy);
     EXPECT_FALSE(choices.ExactStart);
 
-    Run("rm", 320, 240, 25, folder, [](QDialog& dialog) {
-        EXPECT_FALSE(Control<QWidget>(dialog, "CheckExactStart")->isEnabled());
-    });
+    Run("rm", 320, 240, 25, folder,
+        [](QDialog& dialog) { EXPECT_FALSE(Control<QWidget>(dialog, "CheckExactStart")->isEnabled()); });
 }
 
 TEST_F(SelvaQueryTest, ARealMediaSourceCanOnlyBeRecoded) {

@@ -93,10 +93,10 @@ double StartOf(const std::string& file, const std::string& kind) {
 // The showing times of a file's decoded pictures, s.
 std::vector<double> ShownTimes(const std::string& file) {
     std::vector<double> times;
-    for (const std::string& line :
-         Lines(CommandOutput("ffprobe -v quiet -select_streams v:0 -show_entries frame=best_effort_timestamp_time "
-                             "-of csv=p=0 " +
-                             Quoted(file))))
+    for (const std::string& line : Lines(CommandOutput(
+             "ffprobe -v quiet -select_streams v:0 -show_entries frame=best_effort_timestamp_time "
+             "-of csv=p=0 " +
+             Quoted(file))))
         if (!line.empty() && line.rfind("N/A", 0) != 0)
             times.push_back(Seconds(line));
     std::sort(times.begin(), times.end());
@@ -142,9 +142,8 @@ TEST_P(ExactStart, StartsOnTheTaggedPictureAndCopiesTheRest) {
     EXPECT_EQ(CommandOutput("ffmpeg -v error -i " + Quoted(out) + " -f null - 2>&1"), "");
     const std::vector<double> shown = ShownTimes(out);
     ASSERT_FALSE(shown.empty());
-    const long beforeTheEnd = std::count_if(shown.begin(), shown.end(), [&](double t) {
-        return t - shown.front() < kEnd - tag - kPicture / 2;
-    });
+    const long beforeTheEnd = std::count_if(
+        shown.begin(), shown.end(), [&](double t) { return t - shown.front() < kEnd - tag - kPicture / 2; });
     EXPECT_NEAR(beforeTheEnd, std::lround((kEnd - tag) * kFps), 1);
     EXPECT_NEAR(StartOf(out, "a"), shown.front(), 0.015);
 
@@ -154,8 +153,8 @@ TEST_P(ExactStart, StartsOnTheTaggedPictureAndCopiesTheRest) {
         return p.Key && p.Pts - mediaStart > tag - kPicture / 2;
     });
     ASSERT_NE(key, from.end());
-    const auto copied = std::find_if(written.begin(), written.end(),
-                                     [&](const Packet& p) { return p.Hash == key->Hash; });
+    const auto copied =
+        std::find_if(written.begin(), written.end(), [&](const Packet& p) { return p.Hash == key->Hash; });
     ASSERT_NE(copied, written.end()) << "the key frame at " << key->Pts << " s was not copied";
     const long head = copied - written.begin();
     EXPECT_EQ(head, std::lround((key->Pts - mediaStart - tag) * kFps));
@@ -166,8 +165,8 @@ TEST_P(ExactStart, StartsOnTheTaggedPictureAndCopiesTheRest) {
 
 // On a key frame, two pictures after one, and far after one; into each container.
 const ExactCase kExactCases[] = {
-    {"mp4", 2.0}, {"mp4", 2.08}, {"mp4", 3.6}, {"mkv", 2.0}, {"mkv", 2.08}, {"mkv", 3.6},
-    {"mov", 2.08}, {"mov", 3.6}, {"ts", 2.0},  {"ts", 2.08}, {"ts", 3.6},
+    {"mp4", 2.0},  {"mp4", 2.08}, {"mp4", 3.6}, {"mkv", 2.0}, {"mkv", 2.08}, {"mkv", 3.6},
+    {"mov", 2.08}, {"mov", 3.6},  {"ts", 2.0},  {"ts", 2.08}, {"ts", 3.6},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ExactStart, testing::ValuesIn(kExactCases), [](const auto& info) {

@@ -64,8 +64,8 @@ bool TExactHead::Open(const AVStream& input, const THeadSpan& span, std::string&
     encoder_->pix_fmt = static_cast<AVPixelFormat>(par.format);
     encoder_->time_base = input.time_base;
     encoder_->framerate = StreamFrameRate(input);
-    encoder_->sample_aspect_ratio = input.sample_aspect_ratio.num > 0 ? input.sample_aspect_ratio
-                                                                       : par.sample_aspect_ratio;
+    encoder_->sample_aspect_ratio =
+        input.sample_aspect_ratio.num > 0 ? input.sample_aspect_ratio : par.sample_aspect_ratio;
     encoder_->color_range = par.color_range;
     encoder_->color_primaries = par.color_primaries;
     encoder_->color_trc = par.color_trc;

@@ -16,10 +16,10 @@ namespace ff {
 
 // Where the head lies, in the input stream's time base.
 struct THeadSpan {
-    int64_t KeepFrom = 0;  // the first picture shown at or after this is the clip's first
-    int64_t CopyFrom = 0;  // showing time of the key frame the copy starts with
-    int64_t DtsLead = 0;   // how far the head's decoding times run ahead of its showing times
-    int64_t Duration = 1;  // of one picture
+    int64_t KeepFrom = 0; // the first picture shown at or after this is the clip's first
+    int64_t CopyFrom = 0; // showing time of the key frame the copy starts with
+    int64_t DtsLead = 0;  // how far the head's decoding times run ahead of its showing times
+    int64_t Duration = 1; // of one picture
     int ParameterSetId = 0;
     bool InBandSets = false; // start-code stream: the sets travel in the head's first packet
 };

@@ -18,7 +18,7 @@ struct THeadScan {
     int64_t CopyPts = AV_NOPTS_VALUE;
     int64_t CopyDts = AV_NOPTS_VALUE;
     int64_t FirstShown = AV_NOPTS_VALUE; // the clip's first picture: the one nearest the tag
-    TBytes CopyData; // that key frame's packet, for the parameter sets it carries
+    TBytes CopyData;                     // that key frame's packet, for the parameter sets it carries
 };
 
 enum class TLanding { Found, TooLate, NotFound };
@@ -68,7 +68,8 @@ TLanding ScanFromLanding(AVFormatContext& format, int index, int64_t tag, int64_
     return scan.Found ? TLanding::Found : TLanding::NotFound;
 }
 
-THeadScan ScanHead(const std::string& fileName, const AVStream& video, int64_t tag, int64_t half, int64_t end) {
+THeadScan ScanHead(const std::string& fileName, const AVStream& video, int64_t tag, int64_t half,
+                   int64_t end) {
     THeadScan scan;
     AVFormatContext* raw = nullptr;
     if (avformat_open_input(&raw, fileName.c_str(), nullptr, nullptr) < 0)
@@ -82,10 +83,11 @@ THeadScan ScanHead(const std::string& fileName, const AVStream& video, int64_t t
     // Containers without an index may land after the tag: further back, then from the start.
     for (const int64_t back : {int64_t{0}, 2 * second, 10 * second, int64_t{-1}}) {
         scan = {};
-        const int ret = back < 0 ? av_seek_frame(format.get(), -1, format->start_time == AV_NOPTS_VALUE
-                                                                        ? 0 : format->start_time,
-                                                 AVSEEK_FLAG_BACKWARD)
-                                 : av_seek_frame(format.get(), video.index, tag - back, AVSEEK_FLAG_BACKWARD);
+        const int ret = back < 0
+                            ? av_seek_frame(format.get(), -1,
+                                            format->start_time == AV_NOPTS_VALUE ? 0 : format->start_time,
+                                            AVSEEK_FLAG_BACKWARD)
+                            : av_seek_frame(format.get(), video.index, tag - back, AVSEEK_FLAG_BACKWARD);
         if (ret < 0)
             continue;
         if (ScanFromLanding(*format, video.index, tag, half, end, scan) != TLanding::TooLate)
@@ -123,7 +125,8 @@ std::string Refusal(const AVStream& video, const AVOutputFormat& container) {
     return {};
 }
 
-std::string FallbackText(const std::string& why, const THeadScan& scan, const AVStream& video, int64_t mediaStart) {
+std::string FallbackText(const std::string& why, const THeadScan& scan, const AVStream& video,
+                         int64_t mediaStart) {
     std::string where = "the key frame before the start tag";
     if (scan.KeyBefore != AV_NOPTS_VALUE) {
         char seconds[32];
@@ -136,8 +139,8 @@ std::string FallbackText(const std::string& why, const THeadScan& scan, const AV
 
 } // namespace
 
-TExactStart PlanExactStart(const std::string& fileName, const AVStream& video, const AVOutputFormat& container,
-                           const TTimeWindow& window, int64_t mediaStart) {
+TExactStart PlanExactStart(const std::string& fileName, const AVStream& video,
+                           const AVOutputFormat& container, const TTimeWindow& window, int64_t mediaStart) {
     TExactStart plan;
     plan.VideoStream = video.index;
     const AVRational rate = CountingFrameRate(video);
@@ -165,8 +168,8 @@ TExactStart PlanExactStart(const std::string& fileName, const AVStream& video, c
     const AVCodecParameters& par = *video.codecpar;
     head.InBandSets = !IsAvcC(par.extradata, par.extradata_size);
     head.KeepFrom = tag - head.Duration / 2;
-    head.DtsLead = scan.CopyDts != AV_NOPTS_VALUE ? scan.CopyPts - scan.CopyDts
-                                                  : par.video_delay * head.Duration;
+    head.DtsLead =
+        scan.CopyDts != AV_NOPTS_VALUE ? scan.CopyPts - scan.CopyDts : par.video_delay * head.Duration;
     head.DtsLead = std::max<int64_t>(0, head.DtsLead);
     TParameterSetIds ids;
     CollectParameterSetIds(par.extradata, par.extradata_size, 0, ids);

@@ -18,14 +18,14 @@ struct TExactStart {
     bool NeedsHead = false; // false when the tag lies on a key frame
     THeadSpan Head;
     int64_t FirstPicture = 0; // µs on the source clock: where the sound starts too
-    TBytes CodecHeader;      // avcC listing the head's sets beside the source's; empty in-band
-    std::string Fallback;    // for the task's end text when the clip cannot start exactly
+    TBytes CodecHeader;       // avcC listing the head's sets beside the source's; empty in-band
+    std::string Fallback;     // for the task's end text when the clip cannot start exactly
     bool Exact() const { return VideoStream >= 0 && Fallback.empty(); }
 };
 
 // `fileName`: the input the task reads; `videoStream`: its copied main picture stream;
 // `window`: the clip on the source's clock; `mediaStart`: µs of the input's first time.
-TExactStart PlanExactStart(const std::string& fileName, const AVStream& video, const AVOutputFormat& container,
-                           const TTimeWindow& window, int64_t mediaStart);
+TExactStart PlanExactStart(const std::string& fileName, const AVStream& video,
+                           const AVOutputFormat& container, const TTimeWindow& window, int64_t mediaStart);
 
 } // namespace ff

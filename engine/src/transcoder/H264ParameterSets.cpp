@@ -12,7 +12,9 @@ constexpr int kMaxIds = 32;
 using TNalVisitor = std::function<void(const uint8_t* nal, int size)>;
 
 void ForEachAnnexBNal(const uint8_t* data, int size, const TNalVisitor& visit) {
-    auto startCodeAt = [&](int i) { return i + 2 < size && data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1; };
+    auto startCodeAt = [&](int i) {
+        return i + 2 < size && data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1;
+    };
     int i = 0;
     while (i < size && !startCodeAt(i))
         ++i;

@@ -109,7 +109,8 @@ bool TStreamCopy::Setup(TOutputFile& file, std::string& error) {
         out.extradata_size = 0;
         out.extradata = static_cast<uint8_t*>(av_mallocz(codecHeader_.size() + AV_INPUT_BUFFER_PADDING_SIZE));
         if (!out.extradata) {
-            error = FFErrorText("Cannot prepare the copy of the input stream", AVERROR(ENOMEM), {}, input_.index);
+            error =
+                FFErrorText("Cannot prepare the copy of the input stream", AVERROR(ENOMEM), {}, input_.index);
             return false;
         }
         std::memcpy(out.extradata, codecHeader_.data(), codecHeader_.size());
@@ -129,7 +130,8 @@ int TStreamCopy::Handle(AVPacket* packet, std::string& error) {
         return 0;
     FillTimes(*packet);
     if (head_ && !head_->Done()) {
-        const int taken = head_->Handle(packet, [this, &error](AVPacket* p) { return Pass(p, error); }, error);
+        const int taken = head_->Handle(
+            packet, [this, &error](AVPacket* p) { return Pass(p, error); }, error);
         if (taken != 0)
             return std::min(taken, 0);
     }

@@ -158,7 +158,8 @@ void TTranscodeTask::PlanExactStartOfCopy() {
         return;
     if (input_.HasByteRange() || ReadsJoiner()) {
         exactStart_.VideoStream = video;
-        exactStart_.Fallback = "The clip does not start exactly at its start tag: its input is read by position";
+        exactStart_.Fallback =
+            "The clip does not start exactly at its start tag: its input is read by position";
         return;
     }
     exactStart_ =

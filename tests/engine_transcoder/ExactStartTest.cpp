@@ -115,8 +115,19 @@ double PictureTimeNear(const std::vector<Packet>& packets, double mediaStart, do
 
 struct ExactCase {
     const char* Container;
-    double Tag; // s from the source's start
+    double Tag;                      // s from the source's start
+    std::string (*Source)() = nullptr; // else MovingClip(Container)
 };
+
+// Open groups: its key frames every 2 s are not IDR pictures (pictures after them may refer to
+// pictures before them), but the one at 4 s is.
+std::string OpenGopClip() {
+    return MediaFixture("exact_start_open_gop_idr_at_4s.mp4",
+                        "-f lavfi -i testsrc2=size=320x240:rate=25:duration=6 "
+                        "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=6 -c:v libx264 "
+                        "-preset veryfast -x264-params open-gop=1 -bf 2 -g 50 -keyint_min 50 -sc_threshold 0 "
+                        "-force_key_frames 4 -forced-idr 1 -pix_fmt yuv420p -c:a aac -shortest");
+}
 
 void PrintTo(const ExactCase& row, std::ostream* os) {
     *os << row.Container << " from " << row.Tag << " s";
@@ -126,7 +137,7 @@ class ExactStart : public testing::TestWithParam<ExactCase> {};
 
 TEST_P(ExactStart, StartsOnTheTaggedPictureAndCopiesTheRest) {
     const ExactCase& row = GetParam();
-    const std::string source = MovingClip(row.Container);
+    const std::string source = row.Source ? row.Source() : MovingClip(row.Container);
     const std::vector<Packet> from = VideoPackets(source);
     const double mediaStart = Seconds(Probe(source, "format")["start_time"]);
     const double tag = PictureTimeNear(from, mediaStart, row.Tag);
@@ -150,7 +161,7 @@ TEST_P(ExactStart, StartsOnTheTaggedPictureAndCopiesTheRest) {
     // From the first key frame at or after the tag on, the packets are the source's.
     const std::vector<Packet> written = VideoPackets(out);
     const auto key = std::find_if(from.begin(), from.end(), [&](const Packet& p) {
-        return p.Key && p.Pts - mediaStart > tag - kPicture / 2;
+        return p.Key && p.Pts - mediaStart > tag - kPicture / 2 && (!row.Source || p.Pts >= 4.0);
     });
     ASSERT_NE(key, from.end());
     const auto copied =
@@ -163,14 +174,17 @@ TEST_P(ExactStart, StartsOnTheTaggedPictureAndCopiesTheRest) {
         EXPECT_EQ(w->Hash, s->Hash) << "packet " << (w - written.begin()) << " of the clip";
 }
 
-// On a key frame, two pictures after one, and far after one; into each container.
+// On a key frame, two pictures after one, and far after one; into each container. And a source
+// whose key frames are mostly not IDR pictures.
 const ExactCase kExactCases[] = {
     {"mp4", 2.0},  {"mp4", 2.08}, {"mp4", 3.6}, {"mkv", 2.0}, {"mkv", 2.08}, {"mkv", 3.6},
     {"mov", 2.08}, {"mov", 3.6},  {"ts", 2.0},  {"ts", 2.08}, {"ts", 3.6},
+    {"mp4", 1.6, OpenGopClip}, // past the key frame at 2 s, copied from the IDR picture at 4 s
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ExactStart, testing::ValuesIn(kExactCases), [](const auto& info) {
-    std::string name = std::string(info.param.Container) + "_" + TimeText(info.param.Tag);
+    std::string name = std::string(info.param.Source ? "open_gop_" : "") + info.param.Container + "_" +
+                       TimeText(info.param.Tag);
     std::replace(name.begin(), name.end(), '.', '_');
     return name;
 });
@@ -181,6 +195,8 @@ struct FallbackCase {
     double Tag;
     double End;
     const char* Why;
+    // The plain fast cut from a key frame that is no IDR picture may refer to pictures before it.
+    bool PlainCutDecodesCleanly = true;
 };
 
 std::string Mpeg4Clip() {
@@ -189,6 +205,23 @@ std::string Mpeg4Clip() {
 }
 std::string H264Clip() {
     return MovingClip("mp4");
+}
+std::string InterlacedClip() {
+    return MediaFixture("exact_start_interlaced.mp4",
+                        "-f lavfi -i testsrc2=size=320x240:rate=25:duration=6 -c:v libx264 -preset veryfast "
+                        "-flags +ildct+ilme -x264-params tff=1 -g 50 -keyint_min 50 -sc_threshold 0 "
+                        "-pix_fmt yuv420p");
+}
+// Key frames every 2 s that are no IDR pictures, with no pictures after them shown before them.
+std::string RecoveryPointClip() {
+    return MediaFixture("exact_start_recovery_points.mp4",
+                        "-f lavfi -i testsrc2=size=320x240:rate=25:duration=6 -c:v libx264 -preset veryfast "
+                        "-x264-params open-gop=1 -bf 2 -g 50 -keyint_min 50 -sc_threshold 0 -pix_fmt yuv420p");
+}
+std::string TenBitClip() {
+    return MediaFixture("exact_start_10bit.mp4",
+                        "-f lavfi -i testsrc2=size=320x240:rate=25:duration=6 -c:v libx264 -preset veryfast "
+                        "-g 50 -keyint_min 50 -sc_threshold 0 -pix_fmt yuv420p10le");
 }
 
 class ExactStartFallback : public testing::TestWithParam<FallbackCase> {};
@@ -211,7 +244,8 @@ TEST_P(ExactStartFallback, DoesThePlainFastCutAndSaysWhereItStarts) {
     std::snprintf(where, sizeof where, "starts at the key frame at %.3f s", key);
     EXPECT_NE(job.Task.ErrorText.find(row.Why), std::string::npos) << job.Task.ErrorText;
     EXPECT_NE(job.Task.ErrorText.find(where), std::string::npos) << job.Task.ErrorText;
-    EXPECT_EQ(CommandOutput("ffmpeg -v error -i " + Quoted(out) + " -f null - 2>&1"), "");
+    if (row.PlainCutDecodesCleanly)
+        EXPECT_EQ(CommandOutput("ffmpeg -v error -i " + Quoted(out) + " -f null - 2>&1"), "");
     // The plain fast cut: copied from that key frame on.
     const std::vector<Packet> written = VideoPackets(out);
     const auto keyPacket =
@@ -223,6 +257,10 @@ TEST_P(ExactStartFallback, DoesThePlainFastCutAndSaysWhereItStarts) {
 
 const FallbackCase kFallbacks[] = {
     {"OtherCodec", Mpeg4Clip, 2.6, 5.0, "not H.264"},
+    {"Interlaced", InterlacedClip, 2.6, 5.0, "interlaced"},
+    {"TenBit", TenBitClip, 2.6, 5.0, "cannot be matched"},
+    {"NoIdrPictureInsideTheClip", RecoveryPointClip, 2.6, 5.0, "no key frame to copy from lies inside the clip",
+     false},
     {"NoKeyFrameInsideTheClip", H264Clip, 2.6, 3.6, "no key frame to copy from lies inside the clip"},
 };
 

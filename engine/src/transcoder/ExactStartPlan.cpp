@@ -23,9 +23,19 @@ struct THeadScan {
 
 enum class TLanding { Found, TooLate, NotFound };
 
+// Whether copying may start at this key frame: an H.264 one must be an IDR picture, as the pictures
+// after another kind may refer to the head's place.
+bool StartsAfresh(const AVStream& video, const AVPacket& key) {
+    const AVCodecParameters& par = *video.codecpar;
+    if (par.codec_id != AV_CODEC_ID_H264)
+        return true;
+    return HasIdrPicture(key.data, key.size, NalLengthSize(par.extradata, par.extradata_size));
+}
+
 // Reads on from where a seek landed. Times in the stream's time base.
-TLanding ScanFromLanding(AVFormatContext& format, int index, int64_t tag, int64_t half, int64_t end,
+TLanding ScanFromLanding(AVFormatContext& format, const AVStream& video, int64_t tag, int64_t half, int64_t end,
                          THeadScan& scan) {
+    const int index = video.index;
     PacketPtr packet = MakePacket();
     bool candidate = false;
     int after = 0;
@@ -53,7 +63,7 @@ TLanding ScanFromLanding(AVFormatContext& format, int index, int64_t tag, int64_
         if (key) {
             if (packet->pts <= tag + half)
                 scan.KeyBefore = packet->pts;
-            if (!candidate && packet->pts >= tag - half && packet->pts < end) {
+            if (!candidate && packet->pts >= tag - half && packet->pts < end && StartsAfresh(video, *packet)) {
                 candidate = true;
                 after = 0;
                 scan.CopyPts = packet->pts;
@@ -90,7 +100,7 @@ THeadScan ScanHead(const std::string& fileName, const AVStream& video, int64_t t
                             : av_seek_frame(format.get(), video.index, tag - back, AVSEEK_FLAG_BACKWARD);
         if (ret < 0)
             continue;
-        if (ScanFromLanding(*format, video.index, tag, half, end, scan) != TLanding::TooLate)
+        if (ScanFromLanding(*format, video, tag, half, end, scan) != TLanding::TooLate)
             return scan;
     }
     return {};

@@ -5,6 +5,7 @@
 namespace ff {
 namespace {
 
+constexpr int kIdrType = 5;
 constexpr int kSpsType = 7;
 constexpr int kPpsType = 8;
 constexpr int kMaxIds = 32;
@@ -153,6 +154,18 @@ void CollectParameterSetIds(const uint8_t* data, int size, int lengthSize, TPara
         ForEachAvcCSet(data, size, collect);
     else
         ForEachAnnexBNal(data, size, collect);
+}
+
+bool HasIdrPicture(const uint8_t* data, int size, int lengthSize) {
+    bool idr = false;
+    const auto look = [&idr](const uint8_t* nal, int) { idr = idr || (nal[0] & 0x1f) == kIdrType; };
+    if (!data || size <= 0)
+        return false;
+    if (lengthSize > 0)
+        ForEachPrefixedNal(data, size, lengthSize, look);
+    else
+        ForEachAnnexBNal(data, size, look);
+    return idr;
 }
 
 int FreeParameterSetId(const TParameterSetIds& ids) {

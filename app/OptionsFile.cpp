@@ -17,6 +17,7 @@ const QString kLanguageKey = QStringLiteral("Default");
 const QString kOutputFolderKey = QStringLiteral("OutputFolder");
 const QString kFileNameAdditionKey = QStringLiteral("FileNameAddition");
 const QString kOpenPathKey = QStringLiteral("OpenPath");
+const QString kExactStartKey = QStringLiteral("ExactStart");
 
 QString SectionOf(TWorkWindow window) {
     return window == TWorkWindow::Cut ? QStringLiteral("CUT") : QStringLiteral("JOIN");
@@ -91,6 +92,7 @@ TWorkWindowOptions ReadWorkWindowOptions(TWorkWindow window) {
         file.ReadString(section, kOutputFolderKey, HomeFolder()),
         file.ReadString(section, kFileNameAdditionKey, DefaultAddition(window)),
         file.ReadString(section, kOpenPathKey, HomeFolder()),
+        window == TWorkWindow::Cut && file.ReadString(section, kExactStartKey, QStringLiteral("0")) == "1",
     };
 }
 
@@ -101,6 +103,10 @@ bool WriteWorkWindowOptions(TWorkWindow window, const TWorkWindowOptions& option
     bool written = WriteIniString(path, section, kOutputFolderKey, options.OutputFolder);
     written = WriteIniString(path, section, kFileNameAdditionKey, options.FileNameAddition) && written;
     written = WriteIniString(path, section, kOpenPathKey, NormaliseOpenPath(options.OpenPath)) && written;
+    if (window == TWorkWindow::Cut)
+        written = WriteIniString(path, section, kExactStartKey,
+                                 options.ExactStart ? QStringLiteral("1") : QStringLiteral("0")) &&
+                  written;
     if (!written)
         ReportWriteFailure();
     return written;

@@ -20,6 +20,7 @@ struct TWorkWindowOptions {
     QString OutputFolder;     // where outputs are written, ending in "/"; default the home folder
     QString FileNameAddition; // "_clip" for the cut window, "_join" for the join window
     QString OpenPath;         // the open dialog's starting folder; default the home folder
+    bool ExactStart = false;  // cut window only: a fast cut starts exactly at the start tag
 };
 
 // $XDG_CONFIG_HOME (when absolute), else ~/.config, then "orvia-cutter-joiner/".
@@ -32,7 +33,8 @@ QString ReadLanguageOption(); // "LANGUAGE" "Default", "English" when missing
 bool WriteLanguageOption(const QString& name);
 
 TWorkWindowOptions ReadWorkWindowOptions(TWorkWindow window);
-// Writes the window's three keys; OpenPath goes through NormaliseOpenPath first.
+// Writes the window's keys (the cut window's ExactStart too, as 1 or 0); OpenPath goes through
+// NormaliseOpenPath first.
 bool WriteWorkWindowOptions(TWorkWindow window, const TWorkWindowOptions& options);
 
 // The starting folder as the windows keep it: without a trailing "/", except the root "/".

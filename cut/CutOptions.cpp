@@ -50,6 +50,9 @@ QString OutputOptionsText(const TClipRange& clip, const TCutChoices& choices, in
     }
     if (!byteMode)
         AddOption(options, QStringLiteral("-t ") + SecondsText(clip.EndPos - clip.StartPos));
+    // A clip read by byte offsets has no start time to meet.
+    if (choices.StreamCopy && choices.ExactStart && !byteMode)
+        AddOption(options, QStringLiteral("-exact_start 1"));
     return options;
 }
 

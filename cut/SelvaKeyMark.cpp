@@ -1,5 +1,6 @@
 // The mark of a fast cut's real start: a stream copy begins at the key frame at or before the
 // clip's start tag, so the bar shows that key frame for the selected clip before anything is cut.
+// An exact start begins at the tag itself: then there is nothing to mark.
 // It is looked up as the cut job does, with a reader of the transcoder's kind, in the background:
 // opening and seeking a large file must not hold the window up.
 #include "cut/UnitSelva.h"
@@ -20,7 +21,7 @@ bool TFrmSelva::FastCutChosen() {
 
 void TFrmSelva::UpdateKeyMark() {
     const bool wanted = !ByteMode && MediaLength > 0 && ItemIndex >= 0 && ItemIndex < Items.size() &&
-                        ff::Engine() && FastCutChosen();
+                        ff::Engine() && FastCutChosen() && !ExactStart;
     const int64_t start = wanted ? Items[ItemIndex].StartPos : -1;
     const QString file = wanted ? FileNameFromEngine(FFPlayer.FileName()) : QString();
     if (start == keyMarkStart_ && file == keyMarkFile_)

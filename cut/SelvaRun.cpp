@@ -26,12 +26,15 @@ void TFrmSelva::BtnCutClick() {
     const ff::TVideoStreamInfo video = source.GetVideoStreamInfo(source.VideoStreamIndex());
     const int frameRate = cut::RoundedFrameRate(video.FrameRateNum, video.FrameRateDen);
     const QString formatName = QString::fromStdString(source.FormatName());
-    if (!FrmSelvaQuery)
+    if (!FrmSelvaQuery) {
         FrmSelvaQuery = std::make_unique<TFrmSelvaQuery>(this);
+        FrmSelvaQuery->SetExactStart(ExactStart);
+    }
     QString folder = OutputFolder;
     TCutChoices choices;
     const bool confirmed = FrmSelvaQuery->RunCutQuery(formatName, FFPlayer.FrameWidth(),
                                                       FFPlayer.FrameHeight(), frameRate, folder, choices);
+    ExactStart = FrmSelvaQuery->ExactStartChecked();
     UpdateKeyMark(); // the mark follows the choice, kept also when cancelled
     if (!confirmed)
         return;

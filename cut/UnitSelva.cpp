@@ -134,6 +134,7 @@ void TFrmSelva::FormCreate() {
     OutputFolder = options.OutputFolder;
     FileNameAddition = options.FileNameAddition;
     OpenDialogVideo.InitialDir = NormaliseOpenPath(options.OpenPath);
+    ExactStart = options.ExactStart;
     ApplyWindowLanguage(this, {QStringLiteral("LabelStep1"), QStringLiteral("LabelStep2"),
                                QStringLiteral("LabelStep3"), QStringLiteral("LabelTitle")});
     ConnectKeys();
@@ -156,7 +157,8 @@ void TFrmSelva::FormClose() {
     FrmSelvaQuery.reset(); // a new cut window starts with a fresh options dialog
     FFPlayer.Close(false);
     // A failed write has told the user already; the window closes regardless.
-    WriteWorkWindowOptions(TWorkWindow::Cut, {OutputFolder, FileNameAddition, OpenDialogVideo.InitialDir});
+    WriteWorkWindowOptions(TWorkWindow::Cut,
+                           {OutputFolder, FileNameAddition, OpenDialogVideo.InitialDir, ExactStart});
 }
 
 void TFrmSelva::RowMousePress(QObject* sender, QMouseEvent* event) {

@@ -110,6 +110,9 @@ public:
     // selected clip's start, the open file and the cut choice.
     void UpdateKeyMark();
     bool FastCutChosen();
+    // "Start exactly at the start tag" as last left in the options dialog, or as Options.ini
+    // says until the dialog was first shown.
+    bool ExactStart = false;
     // A lookup's answer (kNoTime: none found); an answer to an older request is dropped.
     void ShowKeyMark(int request, int64_t keyTime);
 

@@ -4,6 +4,7 @@
 #include "widgets/ButtonEdit.h"
 #include "widgets/Seams.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -11,7 +12,9 @@
 namespace {
 
 constexpr int kClientWidth = 364;
-constexpr int kClientHeight = 332;
+// The exact start check box sits under the fast cut's text; everything below it moves down.
+constexpr int kExactStartHeight = 20;
+constexpr int kClientHeight = 332 + kExactStartHeight;
 
 const QString kRealMedia = QStringLiteral("rm"); // stream copy into it is not offered
 
@@ -38,21 +41,25 @@ void TFrmSelvaQuery::CreateControls() {
                                         "file format is the same as the original video."),
                          QRect(48, 72, 299, 42));
     LabelFast->setWordWrap(true);
+    CheckExactStart = new QCheckBox(QStringLiteral("Start exactly at the start tag"), this);
+    CheckExactStart->setObjectName(QStringLiteral("CheckExactStart"));
+    CheckExactStart->setGeometry(48, 114, 299, kExactStartHeight);
+    constexpr int down = kExactStartHeight;
     RBtnRecode = new QRadioButton(QStringLiteral("Recode the video"), this);
     RBtnRecode->setObjectName(QStringLiteral("RBtnRecode"));
-    RBtnRecode->move(32, 116);
+    RBtnRecode->move(32, 116 + down);
     QLabel* labelRecode = AddLabel(
         "LabelRecode", QStringLiteral("Slow but precise. Different output video formats can be selected."),
-        QRect(48, 136, 299, 35));
+        QRect(48, 136 + down, 299, 35));
     labelRecode->setWordWrap(true);
     connect(RBtnSelva, &QRadioButton::toggled, this, &TFrmSelvaQuery::RBtnSelvaClick);
     connect(RBtnRecode, &QRadioButton::toggled, this, &TFrmSelvaQuery::RBtnSelvaClick);
 
-    CreateProfileRows(173, 26, "LabelVideo", "LabelAudio", 255);
+    CreateProfileRows(173 + down, 26, "LabelVideo", "LabelAudio", 255 + down);
     BtnSetting->setEnabled(false);
-    AddSeparator("SeparatorButtons", 288);
+    AddSeparator("SeparatorButtons", 288 + down);
 
-    CreateOkCancel(175, 298);
+    CreateOkCancel(175, 298 + down);
     connect(BtnOk, &QPushButton::clicked, this, &TFrmSelvaQuery::BtnOkClick);
 }
 
@@ -79,6 +86,7 @@ TCutChoices TFrmSelvaQuery::Choices(int width, int height) const {
     static_cast<TEncodeChoices&>(choices) = EncodeChoicesOf(Profile, width, height);
     choices.Folder = EditPath->text();
     choices.StreamCopy = RBtnSelva->isChecked();
+    choices.ExactStart = choices.StreamCopy && CheckExactStart->isChecked();
     choices.Extension = Profile.Extension;
     return choices;
 }
@@ -93,6 +101,7 @@ void TFrmSelvaQuery::InitProfile(const QString& formatName, const QString& folde
     const bool fastCutAllowed = FastCutAllowed(formatName);
     RBtnSelva->setEnabled(fastCutAllowed);
     LabelFast->setEnabled(fastCutAllowed);
+    CheckExactStart->setEnabled(fastCutAllowed);
     (fastCutAllowed ? RBtnSelva : RBtnRecode)->setChecked(true);
     RBtnSelvaClick();
 
@@ -113,6 +122,14 @@ bool TFrmSelvaQuery::FastCutAllowed(const QString& formatName) {
 
 bool TFrmSelvaQuery::FastCutChecked() const {
     return RBtnSelva->isChecked();
+}
+
+bool TFrmSelvaQuery::ExactStartChecked() const {
+    return CheckExactStart->isChecked();
+}
+
+void TFrmSelvaQuery::SetExactStart(bool on) {
+    CheckExactStart->setChecked(on);
 }
 
 void TFrmSelvaQuery::RBtnSelvaClick() {

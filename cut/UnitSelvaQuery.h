@@ -6,6 +6,7 @@
 
 #include "media/EncodeQuery.h"
 
+class QCheckBox;
 class QLabel;
 class QRadioButton;
 
@@ -13,6 +14,7 @@ class QRadioButton;
 struct TCutChoices : TEncodeChoices {
     QString Folder; // trimmed, ending with "/"
     bool StreamCopy = true;
+    bool ExactStart = false; // the stream copy starts exactly at the start tag
     QString Extension; // with its dot
 };
 
@@ -33,6 +35,9 @@ public:
     // Whether a source of that container format may be cut by stream copy at all.
     static bool FastCutAllowed(const QString& formatName);
     bool FastCutChecked() const;
+    // "Start exactly at the start tag": the cut window keeps it in Options.ini.
+    bool ExactStartChecked() const;
+    void SetExactStart(bool on);
 
     void InitProfile(const QString& formatName, const QString& folder, int width, int height, int frameRate);
     void RBtnSelvaClick();
@@ -45,5 +50,6 @@ private:
 
     QRadioButton* RBtnSelva;
     QLabel* LabelFast;
+    QCheckBox* CheckExactStart;
     QRadioButton* RBtnRecode;
 };

@@ -46,6 +46,7 @@ LabelFolder.Caption=输出文件夹
 BtnOpen.Caption=打开
 RBtnSelva.Caption=快速剪切
 LabelFast.Caption=速度快，但视频开头可能会多出几秒。输出文件的格式与原视频相同。
+CheckExactStart.Caption=精确从开始标记处开始
 RBtnRecode.Caption=重新编码视频
 LabelRecode.Caption=速度较慢，但剪切精确，可选择不同的输出格式。
 LabelFormat.Caption=文件格式

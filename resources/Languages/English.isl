@@ -47,6 +47,7 @@ LabelFolder.Caption=Output folder
 BtnOpen.Caption=Open
 RBtnSelva.Caption=Fast cut
 LabelFast.Caption=It's fast but the video header may be a few seconds longer. The file format is the same as the original video.
+CheckExactStart.Caption=Start exactly at the start tag
 RBtnRecode.Caption=Recode the video
 LabelRecode.Caption=Slow but precise. Different output video formats can be selected.
 LabelFormat.Caption=File format

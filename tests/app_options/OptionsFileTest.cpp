@@ -77,7 +77,7 @@ TEST_F(OptionsFileTest, ClosingWindowsWriteTheirSections) {
     EXPECT_EQ(FileBytes(OptionsFilePath()),
               "[JOIN]\nOutputFolder=/data/joined/\nFileNameAddition=_join\n"
               "OpenPath=/data/videos\n"
-              "[CUT]\nOutputFolder=/data/clips/\nFileNameAddition=_part\nOpenPath=/\n"
+              "[CUT]\nOutputFolder=/data/clips/\nFileNameAddition=_part\nOpenPath=/\nExactStart=0\n"
               "[LANGUAGE]\nDefault=Chinese\n");
     const TWorkWindowOptions cut = ReadWorkWindowOptions(TWorkWindow::Cut);
     EXPECT_EQ(cut.OutputFolder, "/data/clips/");
@@ -109,6 +109,20 @@ TEST_F(OptionsFileTest, OpenPathLosesItsTrailingSlashExceptAtTheRoot) {
     }
 }
 
+TEST_F(OptionsFileTest, TheCutWindowKeepsTheExactStartChoice) {
+    EXPECT_FALSE(ReadWorkWindowOptions(TWorkWindow::Cut).ExactStart);
+    EXPECT_TRUE(WriteWorkWindowOptions(TWorkWindow::Cut, {"/data/clips/", "_clip", "/data", true}));
+    EXPECT_TRUE(ReadWorkWindowOptions(TWorkWindow::Cut).ExactStart);
+    EXPECT_TRUE(FileBytes(OptionsFilePath())
+                    .contains("[CUT]\nOutputFolder=/data/clips/\nFileNameAddition=_clip\n"
+                              "OpenPath=/data\nExactStart=1\n"));
+    // The join window has no such choice and writes no such key.
+    EXPECT_TRUE(WriteWorkWindowOptions(TWorkWindow::Join, {"/data/joined/", "_join", "/data", true}));
+    EXPECT_FALSE(FileBytes(OptionsFilePath())
+                     .contains("[JOIN]\nOutputFolder=/data/joined/\nFileNameAddition=_join\n"
+                               "OpenPath=/data\nExactStart"));
+}
+
 TEST_F(OptionsFileTest, HandEditedOpenPathIsWrittenBackNormalised) {
     QFile file(OptionsFilePath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -121,7 +135,8 @@ TEST_F(OptionsFileTest, HandEditedOpenPathIsWrittenBackNormalised) {
     EXPECT_EQ(cut.FileNameAddition, "_clip");
     EXPECT_TRUE(WriteWorkWindowOptions(TWorkWindow::Cut, cut));
     EXPECT_EQ(FileBytes(OptionsFilePath()),
-              "; kept\n[cut]\nopenpath =/srv/media\nOutputFolder=/srv/out/\nFileNameAddition=_clip\n");
+              "; kept\n[cut]\nopenpath "
+              "=/srv/media\nOutputFolder=/srv/out/\nFileNameAddition=_clip\nExactStart=0\n");
 }
 
 TEST_F(OptionsFileTest, FailedWriteIsToldOnceAndDoesNotThrow) {
@@ -178,7 +193,7 @@ TEST_F(OptionsFileTest, ReadOnlyProgramFolderKeepsTheSettingsInTheUsersFolder) {
     EXPECT_EQ(FileBytes(UserFile()),
               "[LANGUAGE]\nDefault=English\n"
               "[JOIN]\nOutputFolder=/data/joined/\nFileNameAddition=_joined\nOpenPath=/data/videos\n"
-              "[CUT]\nOutputFolder=/data/clips/\nFileNameAddition=_clip\nOpenPath=/data\n");
+              "[CUT]\nOutputFolder=/data/clips/\nFileNameAddition=_clip\nOpenPath=/data\nExactStart=0\n");
     LockFolder();
     EXPECT_EQ(ReadLanguageOption(), "English");
     EXPECT_EQ(ReadWorkWindowOptions(TWorkWindow::Join).OutputFolder, "/data/joined/");

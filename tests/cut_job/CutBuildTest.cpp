@@ -40,6 +40,28 @@ TEST_F(CutJobTest, FastCutOfTheExampleClip) {
     EXPECT_TRUE(shown.empty());
 }
 
+TEST_F(CutJobTest, ExactFastCutAsksForAnExactStartAndIsRemembered) {
+    OpenSource("/videos/trip.mp4");
+    MarkClip(0, 10500000, 25000000);
+    query.ExactStart = true;
+    window->BtnCutClick();
+    ASSERT_EQ(Encoder().Tasks.size(), 1u);
+    EXPECT_EQ(Encoder().Tasks[0].Input.Options, " -ss 10.5");
+    EXPECT_EQ(Encoder().Tasks[0].Output.Options, " -c copy -t 14.5 -exact_start 1");
+
+    // Closing writes it to Options.ini: the next cut window's dialog starts with the box on.
+    Encoder().FireTaskEnd(0, false);
+    Encoder().FireEndOfAll();
+    window->BtnTaskCancel->click(); // Ok
+    window->close();
+    ResetWindow();
+    OpenSource("/videos/trip.mp4");
+    MarkClip(0, 10500000, 25000000);
+    window->BtnCutClick();
+    ASSERT_EQ(queries.size(), 1u);
+    EXPECT_TRUE(queries[0].ExactStartChecked);
+}
+
 struct TNameCase {
     const char* Name;
     const char* Source;

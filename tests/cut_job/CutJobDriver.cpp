@@ -29,12 +29,13 @@ void CutJobTest::SetUp() {
         if (!dialogQuery)
             return int(QDialog::Rejected);
         auto* recode = dialog.findChild<QRadioButton*>("RBtnRecode");
-        queries.push_back({recode->isChecked(), dialogQuery->LastFormatName, dialogQuery->LastWidth,
-                           dialogQuery->LastHeight, dialogQuery->LastFrameRate});
+        queries.push_back({recode->isChecked(), dialogQuery->ExactStartChecked(), dialogQuery->LastFormatName,
+                           dialogQuery->LastWidth, dialogQuery->LastHeight, dialogQuery->LastFrameRate});
         if (!query.Ok)
             return int(QDialog::Rejected);
         dialog.findChild<QLineEdit*>("EditPath")->setText(query.Folder);
         dialog.findChild<QRadioButton*>(query.Recode ? "RBtnRecode" : "RBtnSelva")->setChecked(true);
+        dialogQuery->SetExactStart(query.ExactStart);
         if (query.EditProfile)
             query.EditProfile(dialogQuery->Profile);
         dialog.setResult(QDialog::Rejected);

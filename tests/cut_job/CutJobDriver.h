@@ -24,6 +24,7 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 struct TQueryAnswer {
     bool Ok = true;
     bool Recode = false;
+    bool ExactStart = false;                          // "Start exactly at the start tag"
     QString Folder;                                   // typed into the folder field
     std::function<void(TEncodeProfile&)> EditProfile; // changes made in the encoding settings
 };
@@ -31,6 +32,7 @@ struct TQueryAnswer {
 // What the dialog showed when it came up.
 struct TQueryShown {
     bool RecodeChecked = false;
+    bool ExactStartChecked = false;
     QString FormatName;
     int Width = 0;
     int Height = 0;

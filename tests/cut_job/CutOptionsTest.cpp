@@ -62,6 +62,8 @@ TEST(CutOptionTexts, TimedSourceTable) {
     const cut::TClipRange example{10500000, 25000000, 8000000};
     const TOptionCase cases[] = {
         {"fast cut of the example clip", example, FastCut(), 4, " -ss 10.5", " -c copy -t 14.5"},
+        {"exact fast cut", example, With(FastCut(), [](TCutChoices& c) { c.ExactStart = true; }), 4,
+         " -ss 10.5", " -c copy -t 14.5 -exact_start 1"},
         {"re-encoding of the example clip on four processors", example, Recode(), 4, " -ss 8",
          " -c:v libx264 -b:v 1200k -r 25 -ar 44100 -b:a 128k -c:a libmp3lame -ac 2 -threads 4 -pix_fmt "
          "yuv420p "
@@ -132,6 +134,10 @@ TEST(CutOptionTexts, ByteOffsetSourceIsReadByItsByteRange) {
     EXPECT_EQ(cut::InputOptionsText(clip, true, true), " -start_byte 1000000 -end_byte 3500000");
     EXPECT_EQ(cut::InputOptionsText(clip, false, true), " -start_byte 1000000 -end_byte 3500000");
     EXPECT_EQ(cut::OutputOptionsText(clip, FastCut(), 4, true), " -c copy");
+    // Read by position, the clip has no start time to meet exactly.
+    EXPECT_EQ(
+        cut::OutputOptionsText(clip, With(FastCut(), [](TCutChoices& c) { c.ExactStart = true; }), 4, true),
+        " -c copy");
     EXPECT_EQ(cut::OutputOptionsText({1000000, 3500000, 900000}, Recode(), 2, true),
               " -c:v libx264 -b:v 1200k -r 25 -ar 44100 -b:a 128k -c:a libmp3lame -ac 2 -threads 2 -pix_fmt "
               "yuv420p");

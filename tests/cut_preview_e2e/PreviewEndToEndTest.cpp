@@ -17,6 +17,7 @@
 #include "workwindow/PlayerScreen.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDragEnterEvent>
@@ -92,6 +93,16 @@ protected:
         SetOpenFilesHandler(nullptr);
     }
 
+    // Opens an 8 s video with a key frame every 2 s through the Open button.
+    void OpenVideoWithKeysEvery2s() {
+        video = QString::fromStdString(MediaFixture(
+            "keys_every_2s_8s.mp4", "-f lavfi -i testsrc2=size=160x120:rate=25:duration=8 "
+                                    "-c:v libx264 -g 50 -keyint_min 50 -sc_threshold 0 -pix_fmt yuv420p"));
+        QTest::mouseClick(window->BtnOpen, Qt::LeftButton);
+        ASSERT_TRUE(
+            QTest::qWaitFor([this] { return !window->Items.isEmpty() || !shown.isEmpty(); }, kDeadline));
+    }
+
     QString Shown(int64_t position) const {
         return MediaTimeToText(position) + " / " + MediaTimeToText(window->MediaLength);
     }
@@ -144,11 +155,9 @@ TEST_F(PreviewEndToEnd, OpenStepMarkTheStartAndTakeTheThumbnail) {
 }
 
 TEST_F(PreviewEndToEnd, AFastCutsRealStartIsMarkedAtTheKeyFrameBeforeTheStartTag) {
-    video = QString::fromStdString(MediaFixture(
-        "keys_every_2s_8s.mp4", "-f lavfi -i testsrc2=size=160x120:rate=25:duration=8 "
-                                "-c:v libx264 -g 50 -keyint_min 50 -sc_threshold 0 -pix_fmt yuv420p"));
-    QTest::mouseClick(window->BtnOpen, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !window->Items.isEmpty() || !shown.isEmpty(); }, kDeadline));
+    OpenVideoWithKeysEvery2s();
+    if (HasFatalFailure())
+        return;
     ASSERT_TRUE(shown.isEmpty()) << shown.join("; ").toStdString();
     const int trackLeft = window->TrackBarPos->x() + TTrackBar::kMarginLeft;
     const auto markAt = [&](int64_t time) { return trackLeft + int(453 * time / window->MediaLength); };
@@ -178,6 +187,34 @@ TEST_F(PreviewEndToEnd, AFastCutsRealStartIsMarkedAtTheKeyFrameBeforeTheStartTag
     window->SetTagTime(0, true, 5'300'000);
     QTest::qWait(300);
     EXPECT_FALSE(window->KeyMark->isVisible());
+    EXPECT_TRUE(shown.isEmpty()) << shown.join("; ").toStdString();
+}
+
+TEST_F(PreviewEndToEnd, AnExactStartHasNoMarkBeforeTheStartTag) {
+    OpenVideoWithKeysEvery2s();
+    if (HasFatalFailure())
+        return;
+    window->SetTagTime(0, true, 5'300'000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->KeyMark->isVisible(); }, kDeadline));
+
+    // The box is ticked and the dialog cancelled: the clip will start at its tag.
+    const auto tickExactStart = [](bool on) {
+        return [on](QDialog& dialog) {
+            if (auto* box = dialog.findChild<QCheckBox*>("CheckExactStart"))
+                box->setChecked(on);
+            return int(QDialog::Rejected);
+        };
+    };
+    SetModalHandler(tickExactStart(true));
+    QTest::mouseClick(window->BtnCut, Qt::LeftButton);
+    EXPECT_FALSE(window->KeyMark->isVisible());
+    window->SetTagTime(0, true, 5'200'000);
+    QTest::qWait(300);
+    EXPECT_FALSE(window->KeyMark->isVisible());
+
+    SetModalHandler(tickExactStart(false));
+    QTest::mouseClick(window->BtnCut, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->KeyMark->isVisible(); }, kDeadline));
     EXPECT_TRUE(shown.isEmpty()) << shown.join("; ").toStdString();
 }
 

@@ -7,6 +7,7 @@
 #include "lang/MessageTable.h"
 #include "media/UnitMyEncode.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -60,7 +61,7 @@ TEST_F(SelvaQueryTest, FirstUseShowsTheDefaultProfileOfTheSourceAndFastCut) {
     QString folder = clips + "/";
     const bool ok = Run(kMp4Source, 640, 480, 25, folder, [&](QDialog& dialog) {
         EXPECT_EQ(dialog.windowTitle(), "Cut");
-        EXPECT_EQ(dialog.size(), QSize(364, 332));
+        EXPECT_EQ(dialog.size(), QSize(364, 352));
         EXPECT_EQ(InfoLines(dialog), (QStringList{"MP4 - MP4 Video", "H.264 - 640x480 - 25fps - 947Kbps",
                                                   "MP3 - 64Kbps - 44100Hz - Stereo"}));
         EXPECT_EQ(Edit(dialog, "EditPath")->text(), clips + "/");
@@ -82,20 +83,52 @@ TEST_F(SelvaQueryTest, ControlsStandWhereTheLayoutPutsThem) {
             const char* name;
             QRect place;
         } places[] = {{"EditPath", {90, 13, 205, 21}},     {"BtnOpen", {295, 12, 54, 23}},
-                      {"LabelFast", {48, 72, 299, 42}},    {"LabelRecode", {48, 136, 299, 35}},
-                      {"EditFormat", {116, 173, 233, 21}}, {"EditVideo", {116, 199, 233, 21}},
-                      {"EditAudio", {116, 225, 233, 21}},  {"BtnSetting", {184, 255, 165, 25}},
-                      {"BtnOk", {175, 298, 83, 25}},       {"BtnCancel", {266, 298, 83, 25}}};
+                      {"LabelFast", {48, 72, 299, 42}},    {"CheckExactStart", {48, 114, 299, 20}},
+                      {"LabelRecode", {48, 156, 299, 35}}, {"EditFormat", {116, 193, 233, 21}},
+                      {"EditVideo", {116, 219, 233, 21}},  {"EditAudio", {116, 245, 233, 21}},
+                      {"BtnSetting", {184, 275, 165, 25}}, {"BtnOk", {175, 318, 83, 25}},
+                      {"BtnCancel", {266, 318, 83, 25}}};
         for (const auto& p : places)
             EXPECT_EQ(Control<QWidget>(dialog, p.name)->geometry(), p.place) << p.name;
         EXPECT_EQ(Control<QWidget>(dialog, "RBtnSelva")->pos(), QPoint(32, 52));
-        EXPECT_EQ(Control<QWidget>(dialog, "RBtnRecode")->pos(), QPoint(32, 116));
+        EXPECT_EQ(Control<QWidget>(dialog, "RBtnRecode")->pos(), QPoint(32, 136));
         EXPECT_EQ(Control<QLabel>(dialog, "LabelFolder")->geometry().right(), 85);
         EXPECT_EQ(Control<QLabel>(dialog, "LabelFolder")->text(), "Output folder");
         EXPECT_EQ(Control<QAbstractButton>(dialog, "RBtnRecode")->text(), "Recode the video");
         EXPECT_EQ(Control<QLabel>(dialog, "LabelRecode")->text(),
                   "Slow but precise. Different output video formats can be selected.");
     });
+}
+
+TEST_F(SelvaQueryTest, ExactStartIsOffAtFirstAndGoesWithTheFastCutOnly) {
+    QString folder = clips;
+    ASSERT_TRUE(Run(kMp4Source, 640, 480, 25, folder, [](QDialog& dialog) {
+        QCheckBox* box = Control<QCheckBox>(dialog, "CheckExactStart");
+        EXPECT_EQ(box->text(), "Start exactly at the start tag");
+        EXPECT_FALSE(box->isChecked());
+        Click(dialog, "BtnOk");
+    }));
+    EXPECT_TRUE(choices.StreamCopy);
+    EXPECT_FALSE(choices.ExactStart);
+
+    ASSERT_TRUE(Run(kMp4Source, 640, 480, 25, folder, [](QDialog& dialog) {
+        QTest::mouseClick(Control<QCheckBox>(dialog, "CheckExactStart"), Qt::LeftButton);
+        Click(dialog, "BtnOk");
+    }));
+    EXPECT_TRUE(choices.ExactStart);
+    EXPECT_TRUE(query->ExactStartChecked());
+
+    // Re-encoding is exact anyway: the box stays as it was but asks for nothing.
+    ASSERT_TRUE(Run(kMp4Source, 640, 480, 25, folder, [](QDialog& dialog) {
+        EXPECT_TRUE(Control<QCheckBox>(dialog, "CheckExactStart")->isChecked());
+        Control<QRadioButton>(dialog, "RBtnRecode")->setChecked(true);
+        Click(dialog, "BtnOk");
+    }));
+    EXPECT_FALSE(choices.StreamCopy);
+    EXPECT_FALSE(choices.ExactStart);
+
+    Run("rm", 320, 240, 25, folder,
+        [](QDialog& dialog) { EXPECT_FALSE(Control<QWidget>(dialog, "CheckExactStart")->isEnabled()); });
 }
 
 TEST_F(SelvaQueryTest, ARealMediaSourceCanOnlyBeRecoded) {

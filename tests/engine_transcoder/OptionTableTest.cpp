@@ -77,11 +77,18 @@ const OutputCase kOutputCases[] = {
          EXPECT_EQ(s.Threads, "auto");
          EXPECT_EQ(s.Format, "avi");
      }},
+    {" -c copy -t 14.5 -exact_start 1",
+     [](const TOutputSettings& s) {
+         EXPECT_TRUE(s.ExactStart);
+         EXPECT_EQ(s.Duration, 14500000);
+     }},
+    {" -exact_start 0", [](const TOutputSettings& s) { EXPECT_FALSE(s.ExactStart); }},
     {"",
      [](const TOutputSettings& s) {
          EXPECT_EQ(s.VideoCodec, "");
          EXPECT_EQ(s.Duration, kNoLength);
          EXPECT_EQ(s.StartTime, 0);
+         EXPECT_FALSE(s.ExactStart);
      }},
 };
 
@@ -120,6 +127,8 @@ const RefusalCase kRefusals[] = {
     {" -t -3", false, "-3"},
     {" -ss 1:xx", false, "1:xx"},
     {" -threads many", false, "many"},
+    {" -exact_start 2", false, "2"},
+    {" -exact_start yes", false, "yes"},
     {" libx264", false, "libx264"},
     {" -c:v \"lib x264", false, "quote"},
     {" -ss abc", true, "abc"},

@@ -1,5 +1,6 @@
 // Runs one transcoder task with the engine linked in, for tests, benchmarks and checks:
 //   orvia-transcode IN "INPUT_OPTIONS" OUT "OUTPUT_OPTIONS"
+//     e.g. orvia-transcode in.mp4 " -ss 10.5" clip.mp4 " -c copy -t 14.5 -exact_start 1"
 //   orvia-transcode --join [--size WxH] [--pad COLOR] OUT "OUTPUT_OPTIONS" IN1 IN2 ...
 // Prints a line per progress event and the end records; exits 0 only when the task completed.
 #include "src/ComponentMakers.h"

@@ -29,6 +29,7 @@ enum class TValueKind {
     PixelFormat, // "yuv420p"
     Name,        // codec or format name, taken as written
     ByteOffset,  // whole number of bytes >= 0
+    Switch,      // "0" or "1"
 };
 
 struct TOptionValue {
@@ -104,6 +105,8 @@ const TOptionRow<TOutputSettings> kOutputOptions[] = {
     {"-ss", TValueKind::Time, [](TOutputSettings& s, const TOptionValue& v) { s.StartTime = v.Number; }},
     {"-t", TValueKind::Length, [](TOutputSettings& s, const TOptionValue& v) { s.Duration = v.Number; }},
     {"-f", TValueKind::Name, [](TOutputSettings& s, const TOptionValue& v) { s.Format = v.Text; }},
+    {"-exact_start", TValueKind::Switch,
+     [](TOutputSettings& s, const TOptionValue& v) { s.ExactStart = v.Number == 1; }},
 };
 
 bool ParseWholeNumber(const std::string& text, int64_t& number) {
@@ -149,6 +152,9 @@ bool ParseValue(TValueKind kind, const std::string& text, TOptionValue& value) {
         return ParseWholeNumber(text, value.Number) && value.Number >= 0 && value.Number <= 1024;
     case TValueKind::ByteOffset:
         return ParseWholeNumber(text, value.Number) && value.Number >= 0;
+    case TValueKind::Switch:
+        value.Number = text == "1";
+        return text == "0" || text == "1";
     case TValueKind::PixelFormat:
         value.PixelFormat = av_get_pix_fmt(text.c_str());
         return value.PixelFormat != AV_PIX_FMT_NONE;

@@ -49,6 +49,9 @@ struct TOutputSettings {
     int64_t StartTime = 0;        // µs of decoded output dropped at the start (-ss)
     int64_t Duration = kNoLength; // µs of output to write (-t)
     std::string Format;           // forced container (-f), empty = from the extension
+    // Ours (-exact_start 1): a stream copy starts on the picture at the input -ss, not at the key
+    // frame before it; the pictures up to the next key frame are re-encoded to match the source.
+    bool ExactStart = false;
 };
 
 // Splits an option text at blanks; double or single quotes keep blanks inside one word.

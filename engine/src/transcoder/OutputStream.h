@@ -17,6 +17,7 @@ struct TTimeWindow {
     int64_t Start = 0;              // µs on the source clock where output time 0 is
     int64_t End = INT64_MAX;        // µs on the source clock where output ends
     int64_t DropBefore = INT64_MIN; // stream copy drops packets before this (an output -ss)
+    int64_t SoundFrom = INT64_MIN;  // copied sound opens with the packet nearest to this (exact start)
 
     bool Open() const { return End == INT64_MAX; }
     int64_t Length() const { return Open() ? INT64_MAX : End - Start; }

@@ -54,6 +54,12 @@ TStreamCopy::TStreamCopy(const AVStream& input, const TTimeWindow& window, TStre
     paces_ = RunsThroughTheClip(input);
 }
 
+void TStreamCopy::StartExactly(int64_t copyFrom, std::unique_ptr<TExactHead> head, TBytes codecHeader) {
+    copyFrom_ = copyFrom;
+    head_ = std::move(head);
+    codecHeader_ = std::move(codecHeader);
+}
+
 bool TStreamCopy::Setup(TOutputFile& file, std::string& error) {
     const AVOutputFormat& format = *file.Context()->oformat;
     const AVCodecParameters& par = *input_.codecpar;
@@ -97,6 +103,19 @@ bool TStreamCopy::Setup(TOutputFile& file, std::string& error) {
         error = FFErrorText("Cannot prepare the copy of the input stream", ret, {}, input_.index);
         return false;
     }
+    if (!codecHeader_.empty()) {
+        AVCodecParameters& out = *output_->codecpar;
+        av_freep(&out.extradata);
+        out.extradata_size = 0;
+        out.extradata = static_cast<uint8_t*>(av_mallocz(codecHeader_.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+        if (!out.extradata) {
+            error =
+                FFErrorText("Cannot prepare the copy of the input stream", AVERROR(ENOMEM), {}, input_.index);
+            return false;
+        }
+        std::memcpy(out.extradata, codecHeader_.data(), codecHeader_.size());
+        out.extradata_size = static_cast<int>(codecHeader_.size());
+    }
     output_->codecpar->codec_tag = CopiedCodecTag(format, par);
     output_->time_base = input_.time_base;
     output_->avg_frame_rate = input_.avg_frame_rate;
@@ -110,6 +129,12 @@ int TStreamCopy::Handle(AVPacket* packet, std::string& error) {
     if (finished_)
         return 0;
     FillTimes(*packet);
+    if (head_ && !head_->Done()) {
+        const int taken = head_->Handle(
+            packet, [this, &error](AVPacket* p) { return Pass(p, error); }, error);
+        if (taken != 0)
+            return std::min(taken, 0);
+    }
     const int64_t ts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
     if (ts != AV_NOPTS_VALUE) {
         const int64_t time = av_rescale_q(ts, input_.time_base, AV_TIME_BASE_Q);
@@ -122,9 +147,10 @@ int TStreamCopy::Handle(AVPacket* packet, std::string& error) {
         if (shown < window_.DropBefore)
             return 0;
     }
-    if (isVideo_ && !started_ && !(packet->flags & AV_PKT_FLAG_KEY))
+    if (isVideo_ && !started_ &&
+        (!(packet->flags & AV_PKT_FLAG_KEY) || (copyFrom_ != AV_NOPTS_VALUE && packet->pts < copyFrom_)))
         return 0;
-    if (!isVideo_ && !started_ && HeardEarly(*packet))
+    if (!isVideo_ && !started_ && (HeardEarly(*packet) || BeforeSoundStart(*packet)))
         return 0;
     started_ = true;
     if (!bsf_)
@@ -152,6 +178,15 @@ bool TStreamCopy::HeardEarly(const AVPacket& packet) const {
     const int64_t time = av_rescale_q(packet.pts, input_.time_base, AV_TIME_BASE_Q) - window_.Start;
     const int64_t halfDuration = av_rescale_q(packet.duration, input_.time_base, AV_TIME_BASE_Q) / 2;
     return time + halfDuration < start;
+}
+
+bool TStreamCopy::BeforeSoundStart(const AVPacket& packet) const {
+    if (input_.codecpar->codec_type != AVMEDIA_TYPE_AUDIO || packet.pts == AV_NOPTS_VALUE ||
+        window_.SoundFrom == INT64_MIN)
+        return false;
+    const int64_t time = av_rescale_q(packet.pts, input_.time_base, AV_TIME_BASE_Q);
+    const int64_t halfDuration = av_rescale_q(packet.duration, input_.time_base, AV_TIME_BASE_Q) / 2;
+    return time + halfDuration < window_.SoundFrom;
 }
 
 void TStreamCopy::FillTimes(AVPacket& packet) {
@@ -189,6 +224,11 @@ int TStreamCopy::Pass(AVPacket* packet, std::string& error) {
 int TStreamCopy::Finish(std::string& error) {
     if (finished_)
         return 0;
+    if (head_ && !head_->Done()) {
+        const int ret = head_->Finish([this, &error](AVPacket* p) { return Pass(p, error); }, error);
+        if (ret < 0)
+            return ret;
+    }
     finished_ = true;
     if (!bsf_ || !started_)
         return 0;

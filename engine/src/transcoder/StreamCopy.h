@@ -3,7 +3,10 @@
 // source keeps them length-prefixed (MP4, MKV, FLV), the conversion filter is put in between.
 #pragma once
 
+#include "ExactHead.h"
 #include "OutputStream.h"
+
+#include <memory>
 
 namespace ff {
 
@@ -16,10 +19,15 @@ std::string CopyDoubt(const AVOutputFormat& format, const AVCodecParameters& par
 class TStreamCopy final : public TOutputStream {
 public:
     TStreamCopy(const AVStream& input, const TTimeWindow& window, TStreamWriter writer);
+    // Before Setup, for an exact start: the pictures are copied from the key frame shown at
+    // `copyFrom` (input time base); those the clip shows before it come from `head` (null when
+    // the clip starts on that key frame), whose parameter sets `codecHeader` lists beside the
+    // source's (empty when they travel in the stream).
+    void StartExactly(int64_t copyFrom, std::unique_ptr<TExactHead> head, TBytes codecHeader);
     // Adds the output stream.
     bool Setup(TOutputFile& file, std::string& error);
 
-    int Start(std::string&) override { return 0; }
+    int Start(std::string& error) override { return head_ ? head_->Start(error) : 0; }
     int Handle(AVPacket* packet, std::string& error) override;
     int Finish(std::string& error) override;
 
@@ -28,6 +36,8 @@ private:
     void FillTimes(AVPacket& packet);
     // Sound that would open the file before its pictures' time where the file cannot say so.
     bool HeardEarly(const AVPacket& packet) const;
+    // Sound that ends nearer to the exact start's first picture than to the packet after it.
+    bool BeforeSoundStart(const AVPacket& packet) const;
 
     const AVStream& input_;
     TTimeWindow window_;
@@ -37,6 +47,9 @@ private:
     bool started_ = false;
     int64_t nextDts_ = AV_NOPTS_VALUE; // predicted time of the next packet (input time base)
     PacketPtr filtered_;
+    int64_t copyFrom_ = AV_NOPTS_VALUE; // input time base
+    std::unique_ptr<TExactHead> head_;
+    TBytes codecHeader_;
 };
 
 } // namespace ff

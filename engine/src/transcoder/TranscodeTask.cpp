@@ -138,6 +138,9 @@ bool TTranscodeTask::PlanOutput(const std::string& fileName, const TOutputOption
     }
     if (settings.StartTime > 0)
         window_.DropBefore = window_.Start;
+    exactStart_ = {};
+    if (settings.ExactStart)
+        PlanExactStartOfCopy();
     const bool chaptersLeftOut = !HoldsChapters(*container_) && HasChaptersIn(source_->Format(), window_);
     leftOut_ = LeftOutText(planned, chaptersLeftOut, *container_);
     if (const std::string bySource = source_->LeftOut(); !bySource.empty())
@@ -146,6 +149,26 @@ bool TTranscodeTask::PlanOutput(const std::string& fileName, const TOutputOption
     outputOptions_ = options;
     outputOptions_.FileName = fileName;
     return true;
+}
+
+void TTranscodeTask::PlanExactStartOfCopy() {
+    const int video = MainVideoStream();
+    const auto copied = [video](const TTaskStream& stream) {
+        return stream.Planned.InputIndex == video && stream.Planned.Use == TStreamUse::Copy;
+    };
+    // Encoded pictures start exactly anyway.
+    if (video < 0 || std::none_of(plans_.begin(), plans_.end(), copied))
+        return;
+    if (input_.HasByteRange() || ReadsJoiner()) {
+        exactStart_.VideoStream = video;
+        exactStart_.Fallback =
+            "The clip does not start exactly at its start tag: its input is read by position";
+        return;
+    }
+    exactStart_ =
+        PlanExactStart(inputName_, *source_->Format().streams[video], *container_, window_, mediaStart_);
+    if (exactStart_.Exact())
+        window_.SoundFrom = exactStart_.FirstPicture;
 }
 
 bool TTranscodeTask::CheckOutput(const std::string& fileName, const TOutputOptions& options,
@@ -214,6 +237,18 @@ bool TTranscodeTask::AddStream(const TTaskStream& stream, TOutputFile& file, TTa
     const TStreamWriter writer(file, progress);
     if (stream.Planned.Use == TStreamUse::Copy) {
         auto copy = std::make_unique<TStreamCopy>(input, window_, writer);
+        if (input.index == exactStart_.VideoStream && exactStart_.Exact()) {
+            std::unique_ptr<TExactHead> head;
+            if (exactStart_.NeedsHead) {
+                head = std::make_unique<TExactHead>();
+                std::string why;
+                if (!head->Open(input, exactStart_.Head, why)) {
+                    error = "Cannot encode the pictures before the first copied key frame: " + why;
+                    return false;
+                }
+            }
+            copy->StartExactly(exactStart_.Head.CopyFrom, std::move(head), exactStart_.CodecHeader);
+        }
         if (!copy->Setup(file, error))
             return false;
         streams.push_back(std::move(copy));
@@ -405,8 +440,9 @@ TTerminateInfo TTranscodeTask::Run(TTaskProgress& progress, TPauseGate& pause) {
     // Whole despite a read error near its end: done, with the error told.
     // What the container could not hold is told too, on the same line.
     result.Completed = true;
-    result.ErrorText =
-        readText.empty() || leftOut_.empty() ? readText + leftOut_ : readText + "; " + leftOut_;
+    for (const std::string& note : {readText, leftOut_, exactStart_.Fallback})
+        if (!note.empty())
+            result.ErrorText += (result.ErrorText.empty() ? "" : "; ") + note;
     return result;
 }
 

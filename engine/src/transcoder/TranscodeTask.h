@@ -7,6 +7,7 @@
 #pragma once
 
 #include "EncoderSetup.h"
+#include "ExactStartPlan.h"
 #include "FFEngine.h"
 #include "NewFile.h"
 #include "OutputStream.h"
@@ -86,6 +87,8 @@ private:
     bool Build(TOutputFile& file, int fd, TTaskProgress& progress,
                std::vector<std::unique_ptr<TOutputStream>>& streams, std::string& error);
     int MainVideoStream() const;
+    // With -exact_start 1: how the copied pictures start at the tag, or why they cannot.
+    void PlanExactStartOfCopy();
 
     std::string inputName_;
     TInputOptions inputOptions_;
@@ -102,6 +105,7 @@ private:
     const AVOutputFormat* container_ = nullptr;
     std::vector<TTaskStream> plans_;
     std::string leftOut_; // what the container cannot hold, told at the task's end
+    TExactStart exactStart_;
     TTimeWindow window_;
     TClipStart clipStart_;   // shared by the streams of a build
     int64_t mediaStart_ = 0; // µs, the input's first time; window_ is in input times

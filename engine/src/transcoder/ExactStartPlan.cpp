@@ -1,0 +1,205 @@
+#include "ExactStartPlan.h"
+
+#include "FrameRate.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace ff {
+namespace {
+
+// Pictures after a key frame that are checked for reaching behind it (an open group's leading
+// pictures come right after it in decoding order).
+constexpr int kLeadingPictureCheck = 32;
+
+struct THeadScan {
+    int64_t KeyBefore = AV_NOPTS_VALUE; // showing time of the key frame at or before the tag
+    bool Found = false;                 // a key frame to copy from lies inside the clip
+    int64_t CopyPts = AV_NOPTS_VALUE;
+    int64_t CopyDts = AV_NOPTS_VALUE;
+    int64_t FirstShown = AV_NOPTS_VALUE; // the clip's first picture: the one nearest the tag
+    TBytes CopyData;                     // that key frame's packet, for the parameter sets it carries
+};
+
+enum class TLanding { Found, TooLate, NotFound };
+
+// Whether copying may start at this key frame: an H.264 one must be an IDR picture, as the pictures
+// after another kind may refer to the head's place.
+bool StartsAfresh(const AVStream& video, const AVPacket& key) {
+    const AVCodecParameters& par = *video.codecpar;
+    if (par.codec_id != AV_CODEC_ID_H264)
+        return true;
+    return HasIdrPicture(key.data, key.size, NalLengthSize(par.extradata, par.extradata_size));
+}
+
+// Reads on from where a seek landed. Times in the stream's time base.
+TLanding ScanFromLanding(AVFormatContext& format, const AVStream& video, int64_t tag, int64_t half, int64_t end,
+                         THeadScan& scan) {
+    const int index = video.index;
+    PacketPtr packet = MakePacket();
+    bool candidate = false;
+    int after = 0;
+    while (packet && av_read_frame(&format, packet.get()) >= 0) {
+        PacketUnref release(packet.get());
+        if (packet->stream_index != index || packet->pts == AV_NOPTS_VALUE)
+            continue;
+        const bool key = packet->flags & AV_PKT_FLAG_KEY;
+        if (scan.KeyBefore == AV_NOPTS_VALUE) {
+            if (!key)
+                continue;
+            if (packet->pts > tag + half)
+                return TLanding::TooLate;
+        }
+        if (packet->pts >= tag - half && (scan.FirstShown == AV_NOPTS_VALUE || packet->pts < scan.FirstShown))
+            scan.FirstShown = packet->pts;
+        if (candidate) {
+            if (key || ++after >= kLeadingPictureCheck) {
+                scan.Found = true;
+                return TLanding::Found;
+            }
+            if (packet->pts < scan.CopyPts)
+                candidate = false; // a leading picture: that key frame does not start a closed group
+        }
+        if (key) {
+            if (packet->pts <= tag + half)
+                scan.KeyBefore = packet->pts;
+            if (!candidate && packet->pts >= tag - half && packet->pts < end && StartsAfresh(video, *packet)) {
+                candidate = true;
+                after = 0;
+                scan.CopyPts = packet->pts;
+                scan.CopyDts = packet->dts;
+                scan.CopyData.assign(packet->data, packet->data + packet->size);
+            }
+        }
+        if (!candidate && packet->pts >= end)
+            return TLanding::NotFound;
+    }
+    scan.Found = candidate; // the file ends inside a group that starts cleanly
+    return scan.Found ? TLanding::Found : TLanding::NotFound;
+}
+
+THeadScan ScanHead(const std::string& fileName, const AVStream& video, int64_t tag, int64_t half,
+                   int64_t end) {
+    THeadScan scan;
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, fileName.c_str(), nullptr, nullptr) < 0)
+        return scan;
+    FormatInputPtr format(raw);
+    if (avformat_find_stream_info(format.get(), nullptr) < 0 ||
+        video.index >= static_cast<int>(format->nb_streams) ||
+        format->streams[video.index]->codecpar->codec_id != video.codecpar->codec_id)
+        return scan;
+    const int64_t second = av_rescale_q(AV_TIME_BASE, AV_TIME_BASE_Q, video.time_base);
+    // Containers without an index may land after the tag: further back, then from the start.
+    for (const int64_t back : {int64_t{0}, 2 * second, 10 * second, int64_t{-1}}) {
+        scan = {};
+        const int ret = back < 0
+                            ? av_seek_frame(format.get(), -1,
+                                            format->start_time == AV_NOPTS_VALUE ? 0 : format->start_time,
+                                            AVSEEK_FLAG_BACKWARD)
+                            : av_seek_frame(format.get(), video.index, tag - back, AVSEEK_FLAG_BACKWARD);
+        if (ret < 0)
+            continue;
+        if (ScanFromLanding(*format, video, tag, half, end, scan) != TLanding::TooLate)
+            return scan;
+    }
+    return {};
+}
+
+bool IsInterlaced(const AVCodecParameters& par) {
+    return par.field_order != AV_FIELD_UNKNOWN && par.field_order != AV_FIELD_PROGRESSIVE;
+}
+
+// Why the source's pictures cannot get a matching head in this container; empty when they can.
+std::string Refusal(const AVStream& video, const AVOutputFormat& container) {
+    const AVCodecParameters& par = *video.codecpar;
+    if (par.codec_id != AV_CODEC_ID_H264)
+        return std::string("its pictures are ") + avcodec_get_name(par.codec_id) + ", not H.264";
+    if (par.format != AV_PIX_FMT_YUV420P && par.format != AV_PIX_FMT_YUVJ420P)
+        return "its pixel format cannot be matched";
+    if (IsInterlaced(par))
+        return "its pictures are interlaced";
+    const bool inBand = std::strcmp(container.name, "mpegts") == 0;
+    const bool holdsCodecHeader = std::strcmp(container.name, "mp4") == 0 ||
+                                  std::strcmp(container.name, "mov") == 0 ||
+                                  std::strcmp(container.name, "matroska") == 0;
+    if (!inBand && !holdsCodecHeader)
+        return std::string("the container ") + container.name + " cannot carry two parameter sets";
+    const bool avcc = IsAvcC(par.extradata, par.extradata_size);
+    if (holdsCodecHeader && (!avcc || NalLengthSize(par.extradata, par.extradata_size) != 4))
+        return "its codec header has an unusual form";
+    if (inBand && avcc)
+        return "its pictures are stored length-prefixed";
+    if (StreamFrameRate(video).num <= 0)
+        return "its frame rate is unknown";
+    return {};
+}
+
+std::string FallbackText(const std::string& why, const THeadScan& scan, const AVStream& video,
+                         int64_t mediaStart) {
+    std::string where = "the key frame before the start tag";
+    if (scan.KeyBefore != AV_NOPTS_VALUE) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.3f",
+                      (av_rescale_q(scan.KeyBefore, video.time_base, AV_TIME_BASE_Q) - mediaStart) / 1e6);
+        where = std::string("the key frame at ") + seconds + " s";
+    }
+    return "The clip does not start exactly at its start tag (" + why + "): it starts at " + where;
+}
+
+} // namespace
+
+TExactStart PlanExactStart(const std::string& fileName, const AVStream& video,
+                           const AVOutputFormat& container, const TTimeWindow& window, int64_t mediaStart) {
+    TExactStart plan;
+    plan.VideoStream = video.index;
+    const AVRational rate = CountingFrameRate(video);
+    THeadSpan& head = plan.Head;
+    head.Duration = std::max<int64_t>(1, av_rescale_q(1, av_inv_q(rate), video.time_base));
+    const int64_t tag = av_rescale_q(window.Start, AV_TIME_BASE_Q, video.time_base);
+    const int64_t end = window.Open() ? INT64_MAX : av_rescale_q(window.End, AV_TIME_BASE_Q, video.time_base);
+    const THeadScan scan = ScanHead(fileName, video, tag, head.Duration / 2, end);
+    auto fallBack = [&](const std::string& why) {
+        plan.Fallback = FallbackText(why, scan, video, mediaStart);
+        return plan;
+    };
+    if (scan.KeyBefore == AV_NOPTS_VALUE)
+        return fallBack("no key frame was found before it");
+    head.CopyFrom = scan.CopyPts;
+    plan.FirstPicture = av_rescale_q(scan.FirstShown, video.time_base, AV_TIME_BASE_Q);
+    if (scan.Found && scan.CopyPts == scan.KeyBefore)
+        return plan; // the tag lies on a key frame: a plain copy from there
+    plan.NeedsHead = true;
+    if (const std::string why = Refusal(video, container); !why.empty())
+        return fallBack(why);
+    if (!scan.Found)
+        return fallBack("no key frame to copy from lies inside the clip");
+
+    const AVCodecParameters& par = *video.codecpar;
+    head.InBandSets = !IsAvcC(par.extradata, par.extradata_size);
+    head.KeepFrom = tag - head.Duration / 2;
+    head.DtsLead =
+        scan.CopyDts != AV_NOPTS_VALUE ? scan.CopyPts - scan.CopyDts : par.video_delay * head.Duration;
+    head.DtsLead = std::max<int64_t>(0, head.DtsLead);
+    TParameterSetIds ids;
+    CollectParameterSetIds(par.extradata, par.extradata_size, 0, ids);
+    CollectParameterSetIds(scan.CopyData.data(), static_cast<int>(scan.CopyData.size()),
+                           head.InBandSets ? 0 : 4, ids);
+    if (ids.Sps.empty())
+        ids.Sps.insert(0);
+    head.ParameterSetId = FreeParameterSetId(ids);
+    if (head.ParameterSetId < 0)
+        return fallBack("it uses every parameter set number");
+    TExactHead probe;
+    std::string why;
+    if (!probe.Open(video, head, why))
+        return fallBack(why);
+    if (!head.InBandSets) {
+        plan.CodecHeader = MergeAvcC(par.extradata, par.extradata_size, probe.Sets(), probe.SetsSize());
+        if (plan.CodecHeader.empty())
+            return fallBack("its codec header cannot list a second parameter set");
+    }
+    return plan;
+}
+
+} // namespace ff

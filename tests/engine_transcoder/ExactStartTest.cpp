@@ -1,0 +1,270 @@
+// Stream copies with -exact_start 1: the clip's first picture is the one at the tag, the pictures
+// from the next key frame on are the source's packets unchanged, the whole file decodes without a
+// complaint, and sound starts with the pictures. Sources with B-frames and a key frame every 2 s
+// in each container the fast cut meets; read back with the ffmpeg command and ffprobe.
+#include "MediaFixtures.h"
+#include "TranscoderMedia.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+using namespace transcoder_test;
+
+namespace {
+
+constexpr double kEnd = 5.2; // s: every clip ends here, after the key frame at 4 s
+constexpr double kPicture = 1.0 / kFps;
+
+std::string MovingClip(const std::string& container) {
+    const std::string audio = container == "ts" ? "-c:a mp2" : "-c:a aac";
+    return MediaFixture("exact_start_source." + container,
+                        "-f lavfi -i testsrc2=size=320x240:rate=25:duration=6 "
+                        "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=6 "
+                        "-c:v libx264 -preset veryfast -g 50 -keyint_min 50 -sc_threshold 0 -bf 2 "
+                        "-pix_fmt yuv420p " +
+                            audio + " -shortest");
+}
+
+std::string Quoted(const std::string& path) {
+    return "'" + path + "'";
+}
+
+std::string TimeText(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", seconds);
+    return text;
+}
+
+// One decoded picture as yuv420p bytes: the source's at `seconds` from its start (ffmpeg decodes
+// up to it exactly), or the first of a file.
+std::string PictureAt(const std::string& file, double seconds) {
+    return CommandOutput("ffmpeg -v error -i " + Quoted(file) + " -ss " + TimeText(seconds) +
+                         " -frames:v 1 -f rawvideo -pix_fmt yuv420p - 2>/dev/null");
+}
+
+double Psnr(const std::string& a, const std::string& b) {
+    if (a.empty() || a.size() != b.size())
+        return 0;
+    double squares = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const double d = static_cast<unsigned char>(a[i]) - static_cast<unsigned char>(b[i]);
+        squares += d * d;
+    }
+    const double mse = squares / a.size();
+    return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+struct Packet {
+    double Pts;
+    bool Key;
+    std::string Hash;
+};
+
+// In the key=value form: in CSV a packet's side data would split its line.
+std::vector<Packet> VideoPackets(const std::string& file) {
+    std::vector<Packet> packets;
+    for (const std::string& line :
+         Lines(CommandOutput("ffprobe -v quiet -select_streams v:0 -show_data_hash MD5 "
+                             "-show_entries packet=pts_time,flags,data_hash -of default=nw=1 " +
+                             Quoted(file)))) {
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos)
+            continue;
+        const std::string key = line.substr(0, equals);
+        const std::string value = line.substr(equals + 1);
+        if (key == "pts_time")
+            packets.push_back({Seconds(value), false, ""});
+        else if (!packets.empty() && key == "flags")
+            packets.back().Key = !value.empty() && value[0] == 'K';
+        else if (!packets.empty() && key == "data_hash")
+            packets.back().Hash = value;
+    }
+    return packets;
+}
+
+double StartOf(const std::string& file, const std::string& kind) {
+    return Seconds(Probe(file, kind)["start_time"]);
+}
+
+// The showing times of a file's decoded pictures, s.
+std::vector<double> ShownTimes(const std::string& file) {
+    std::vector<double> times;
+    for (const std::string& line : Lines(CommandOutput(
+             "ffprobe -v quiet -select_streams v:0 -show_entries frame=best_effort_timestamp_time "
+             "-of csv=p=0 " +
+             Quoted(file))))
+        if (!line.empty() && line.rfind("N/A", 0) != 0)
+            times.push_back(Seconds(line));
+    std::sort(times.begin(), times.end());
+    return times;
+}
+
+// The time from the media start of the source's picture nearest to `seconds`: tags are set on
+// shown pictures.
+double PictureTimeNear(const std::vector<Packet>& packets, double mediaStart, double seconds) {
+    double best = seconds;
+    for (const Packet& p : packets)
+        if (std::abs(p.Pts - mediaStart - seconds) < std::abs(best - seconds))
+            best = p.Pts - mediaStart;
+    return best;
+}
+
+struct ExactCase {
+    const char* Container;
+    double Tag;                      // s from the source's start
+    std::string (*Source)() = nullptr; // else MovingClip(Container)
+};
+
+// Open groups: its key frames every 2 s are not IDR pictures (pictures after them may refer to
+// pictures before them), but the one at 4 s is.
+std::string OpenGopClip() {
+    return MediaFixture("exact_start_open_gop_idr_at_4s.mp4",
+                        "-f lavfi -i testsrc2=size=320x240:rate=25:duration=6 "
+                        "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=6 -c:v libx264 "
+                        "-preset veryfast -x264-params open-gop=1 -bf 2 -g 50 -keyint_min 50 -sc_threshold 0 "
+                        "-force_key_frames 4 -forced-idr 1 -pix_fmt yuv420p -c:a aac -shortest");
+}
+
+void PrintTo(const ExactCase& row, std::ostream* os) {
+    *os << row.Container << " from " << row.Tag << " s";
+}
+
+class ExactStart : public testing::TestWithParam<ExactCase> {};
+
+TEST_P(ExactStart, StartsOnTheTaggedPictureAndCopiesTheRest) {
+    const ExactCase& row = GetParam();
+    const std::string source = row.Source ? row.Source() : MovingClip(row.Container);
+    const std::vector<Packet> from = VideoPackets(source);
+    const double mediaStart = Seconds(Probe(source, "format")["start_time"]);
+    const double tag = PictureTimeNear(from, mediaStart, row.Tag);
+    const std::string out = TempFolder("exact_start") + "/clip." + row.Container;
+    const TJobResult job = RunJob(source, " -ss " + TimeText(tag), out,
+                                  " -c copy -t " + TimeText(kEnd - tag) + " -exact_start 1");
+    ASSERT_EQ(job.Error, "");
+    ASSERT_TRUE(job.Task.Completed) << job.Task.ErrorText;
+    EXPECT_EQ(job.Task.ErrorText, "");
+
+    // Half a picture early, so that ffmpeg's rounding of the time cannot skip the tagged picture.
+    EXPECT_GE(Psnr(PictureAt(out, 0), PictureAt(source, tag - kPicture / 2)), 40.0);
+    EXPECT_EQ(CommandOutput("ffmpeg -v error -i " + Quoted(out) + " -f null - 2>&1"), "");
+    const std::vector<double> shown = ShownTimes(out);
+    ASSERT_FALSE(shown.empty());
+    const long beforeTheEnd = std::count_if(
+        shown.begin(), shown.end(), [&](double t) { return t - shown.front() < kEnd - tag - kPicture / 2; });
+    EXPECT_NEAR(beforeTheEnd, std::lround((kEnd - tag) * kFps), 1);
+    EXPECT_NEAR(StartOf(out, "a"), shown.front(), 0.015);
+
+    // From the first key frame at or after the tag on, the packets are the source's.
+    const std::vector<Packet> written = VideoPackets(out);
+    const auto key = std::find_if(from.begin(), from.end(), [&](const Packet& p) {
+        return p.Key && p.Pts - mediaStart > tag - kPicture / 2 && (!row.Source || p.Pts >= 4.0);
+    });
+    ASSERT_NE(key, from.end());
+    const auto copied =
+        std::find_if(written.begin(), written.end(), [&](const Packet& p) { return p.Hash == key->Hash; });
+    ASSERT_NE(copied, written.end()) << "the key frame at " << key->Pts << " s was not copied";
+    const long head = copied - written.begin();
+    EXPECT_EQ(head, std::lround((key->Pts - mediaStart - tag) * kFps));
+    ASSERT_LE(static_cast<size_t>(written.end() - copied), static_cast<size_t>(from.end() - key));
+    for (auto w = copied, s = key; w != written.end(); ++w, ++s)
+        EXPECT_EQ(w->Hash, s->Hash) << "packet " << (w - written.begin()) << " of the clip";
+}
+
+// On a key frame, two pictures after one, and far after one; into each container. And a source
+// whose key frames are mostly not IDR pictures.
+const ExactCase kExactCases[] = {
+    {"mp4", 2.0},  {"mp4", 2.08}, {"mp4", 3.6}, {"mkv", 2.0}, {"mkv", 2.08}, {"mkv", 3.6},
+    {"mov", 2.08}, {"mov", 3.6},  {"ts", 2.0},  {"ts", 2.08}, {"ts", 3.6},
+    {"mp4", 1.6, OpenGopClip}, // past the key frame at 2 s, copied from the IDR picture at 4 s
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ExactStart, testing::ValuesIn(kExactCases), [](const auto& info) {
+    std::string name = std::string(info.param.Source ? "open_gop_" : "") + info.param.Container + "_" +
+                       TimeText(info.param.Tag);
+    std::replace(name.begin(), name.end(), '.', '_');
+    return name;
+});
+
+struct FallbackCase {
+    const char* Name;
+    std::string (*Source)();
+    double Tag;
+    double End;
+    const char* Why;
+    // The plain fast cut from a key frame that is no IDR picture may refer to pictures before it.
+    bool PlainCutDecodesCleanly = true;
+};
+
+std::string Mpeg4Clip() {
+    return MediaFixture("exact_start_mpeg4.mp4", "-f lavfi -i testsrc2=size=320x240:rate=25:duration=6 "
+                                                 "-c:v mpeg4 -g 50 -bf 2");
+}
+std::string H264Clip() {
+    return MovingClip("mp4");
+}
+std::string InterlacedClip() {
+    return MediaFixture("exact_start_interlaced.mp4",
+                        "-f lavfi -i testsrc2=size=320x240:rate=25:duration=6 -c:v libx264 -preset veryfast "
+                        "-flags +ildct+ilme -x264-params tff=1 -g 50 -keyint_min 50 -sc_threshold 0 "
+                        "-pix_fmt yuv420p");
+}
+// Key frames every 2 s that are no IDR pictures, with no pictures after them shown before them.
+std::string RecoveryPointClip() {
+    return MediaFixture("exact_start_recovery_points.mp4",
+                        "-f lavfi -i testsrc2=size=320x240:rate=25:duration=6 -c:v libx264 -preset veryfast "
+                        "-x264-params open-gop=1 -bf 2 -g 50 -keyint_min 50 -sc_threshold 0 -pix_fmt yuv420p");
+}
+std::string TenBitClip() {
+    return MediaFixture("exact_start_10bit.mp4",
+                        "-f lavfi -i testsrc2=size=320x240:rate=25:duration=6 -c:v libx264 -preset veryfast "
+                        "-g 50 -keyint_min 50 -sc_threshold 0 -pix_fmt yuv420p10le");
+}
+
+class ExactStartFallback : public testing::TestWithParam<FallbackCase> {};
+
+// Where no matching head can be made, the clip is the plain fast cut and its end text says so.
+TEST_P(ExactStartFallback, DoesThePlainFastCutAndSaysWhereItStarts) {
+    const FallbackCase& row = GetParam();
+    const std::string source = row.Source();
+    const std::vector<Packet> from = VideoPackets(source);
+    double key = 0;
+    for (const Packet& p : from)
+        if (p.Key && p.Pts <= row.Tag)
+            key = std::max(key, p.Pts);
+    const std::string out = TempFolder("exact_start_fallback") + "/clip.mp4";
+    const TJobResult job = RunJob(source, " -ss " + TimeText(row.Tag), out,
+                                  " -c copy -t " + TimeText(row.End - row.Tag) + " -exact_start 1");
+    ASSERT_EQ(job.Error, "");
+    ASSERT_TRUE(job.Task.Completed) << job.Task.ErrorText;
+    char where[64];
+    std::snprintf(where, sizeof where, "starts at the key frame at %.3f s", key);
+    EXPECT_NE(job.Task.ErrorText.find(row.Why), std::string::npos) << job.Task.ErrorText;
+    EXPECT_NE(job.Task.ErrorText.find(where), std::string::npos) << job.Task.ErrorText;
+    if (row.PlainCutDecodesCleanly)
+        EXPECT_EQ(CommandOutput("ffmpeg -v error -i " + Quoted(out) + " -f null - 2>&1"), "");
+    // The plain fast cut: copied from that key frame on.
+    const std::vector<Packet> written = VideoPackets(out);
+    const auto keyPacket =
+        std::find_if(from.begin(), from.end(), [&](const Packet& p) { return p.Key && p.Pts == key; });
+    ASSERT_FALSE(written.empty());
+    ASSERT_NE(keyPacket, from.end());
+    EXPECT_EQ(written.front().Hash, keyPacket->Hash);
+}
+
+const FallbackCase kFallbacks[] = {
+    {"OtherCodec", Mpeg4Clip, 2.6, 5.0, "not H.264"},
+    {"Interlaced", InterlacedClip, 2.6, 5.0, "interlaced"},
+    {"TenBit", TenBitClip, 2.6, 5.0, "cannot be matched"},
+    {"NoIdrPictureInsideTheClip", RecoveryPointClip, 2.6, 5.0, "no key frame to copy from lies inside the clip",
+     false},
+    {"NoKeyFrameInsideTheClip", H264Clip, 2.6, 3.6, "no key frame to copy from lies inside the clip"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ExactStartFallback, testing::ValuesIn(kFallbacks),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+} // namespace

@@ -54,6 +54,14 @@ int64_t Lateness(const TPlaybackState& state, int64_t pts, int serial) {
     return master - pts;
 }
 
+// How many pictures of `duration` µs lie between two decoded one after another: those the
+// decoder passed over. A gap beyond any drift is a timestamp jump, not pictures.
+int64_t PicturesBetween(int64_t previous, int64_t pts, int64_t duration) {
+    if (previous == kNoTime || pts == kNoTime || duration <= 0 || pts - previous >= kNoSyncThreshold)
+        return 0;
+    return std::max<int64_t>((pts - previous + duration / 2) / duration - 1, 0);
+}
+
 // Packets the codec may still hold when it stops passing over pictures: frames decoded before
 // then may come out after it, with gaps before them.
 constexpr int64_t kCodecDelayPackets = 16;
@@ -74,6 +82,7 @@ void RunVideoPump(TStreamDecoder& decoder, TPlaybackState& state, const TStreamT
     } heldInfo;
     int currentSerial = -1;
     int64_t nextPts = kNoTime;
+    int64_t lastPts = kNoTime; // of the last picture decoded at this serial
     TDecodeCatchUp catchUp;
     bool catchingUp = false;
     int64_t sentWhenCaughtUp = -kCodecDelayPackets;
@@ -86,6 +95,7 @@ void RunVideoPump(TStreamDecoder& decoder, TPlaybackState& state, const TStreamT
         if (serial != currentSerial) {
             currentSerial = serial;
             nextPts = kNoTime;
+            lastPts = kNoTime;
             heldInfo.Valid = false;
             av_frame_unref(held.get());
             catchUp.Reset();
@@ -110,8 +120,10 @@ void RunVideoPump(TStreamDecoder& decoder, TPlaybackState& state, const TStreamT
         const bool key = IsKeyFrame(*frame);
         if (onDecoded)
             onDecoded(pts);
-        const int64_t decoded = ++state.Stats.Decoded;
-        state.Stats.Skipped = decoder.Discarded() + std::max<int64_t>(decoder.Sent() - decoded, 0);
+        ++state.Stats.Decoded;
+        state.Stats.Skipped += PicturesBetween(lastPts, pts, duration);
+        if (pts != kNoTime)
+            lastPts = pts;
 
         TCatchUpStep step = TCatchUpStep::DecodeAll;
         if (state.Paused) // while paused every picture is decoded, for frame steps

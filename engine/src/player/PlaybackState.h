@@ -26,8 +26,8 @@ constexpr int kAudioFrameSlots = 9;
 // Counters of one playback for the check program and the benchmark.
 struct TPlayStats {
     std::atomic<int64_t> Decoded{0}; // pictures the video decoder gave
-    // Pictures never decoded: passed over to catch up with the clock, left out while only key
-    // frames are wanted, or still inside the decoder when a seek flushed it.
+    // Pictures never decoded, counted from the gaps between the decoded ones: passed over to
+    // catch up with the clock, or left out while only key frames are wanted.
     std::atomic<int64_t> Skipped{0};
     std::atomic<int64_t> Shown{0};     // pictures presented to the screen
     std::atomic<int64_t> Dropped{0};   // pictures decoded but not shown for being late

@@ -61,10 +61,8 @@ TStreamDecoder::TResult TStreamDecoder::Decode(AVFrame* frame, int& serial, int6
 
         AVPacket* packet = queued.Packet->data ? queued.Packet.get() : nullptr;
         if (skipToKey_) {
-            if (packet && !(packet->flags & AV_PKT_FLAG_KEY)) {
-                ++discarded_;
+            if (packet && !(packet->flags & AV_PKT_FLAG_KEY))
                 continue;
-            }
             avcodec_flush_buffers(codec_.get());
             skipToKey_ = false;
             lastOut_ = AV_NOPTS_VALUE;

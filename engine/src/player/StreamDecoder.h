@@ -35,9 +35,8 @@ public:
     // Unless a key frame is inside the codec already (frame threads take several packets ahead):
     // its group is the one to go on with.
     void SkipToKeyFrame();
-    // Packets with data the codec took, and packets passed over before it.
+    // Packets with data the codec took.
     int64_t Sent() const { return sent_; }
-    int64_t Discarded() const { return discarded_; }
 
 private:
     CodecContextPtr codec_;
@@ -53,7 +52,6 @@ private:
     int64_t keySent_ = AV_NOPTS_VALUE;
     int64_t lastOut_ = AV_NOPTS_VALUE;
     int64_t sent_ = 0;
-    int64_t discarded_ = 0;
 };
 
 } // namespace ff

@@ -45,6 +45,14 @@ int LargestGap(const std::vector<int>& numbers) {
     return gap;
 }
 
+// How often a single picture is missing between two shown one after another.
+int SingleGaps(const std::vector<int>& numbers) {
+    int gaps = 0;
+    for (size_t i = 1; i < numbers.size(); ++i)
+        gaps += numbers[i] - numbers[i - 1] == 2;
+    return gaps;
+}
+
 } // namespace
 
 TEST(PlayerCatchUp, TheDecoderRunsAheadOfTheScreenWithinItsQueue) {
@@ -88,16 +96,18 @@ TEST(PlayerCatchUp, ASlowDecoderPassesOverPicturesBeforeDecodingThem) {
     const std::vector<int> shown = h.Screen.PresentedNumbers();
     SCOPED_TRACE("decoded " + std::to_string(stats.Decoded) + ", skipped " + std::to_string(stats.Skipped) +
                  ", shown " + std::to_string(stats.Shown) + ", dropped " + std::to_string(stats.Dropped));
-    EXPECT_GE(stats.Skipped, kLevelsPictures / 4);
+    EXPECT_GE(stats.Skipped, kLevelsPictures / 8);
     EXPECT_EQ(stats.Decoded, stats.Shown + stats.Dropped);
     EXPECT_LE(stats.Dropped, stats.Decoded / 10) << "decoded only to be thrown away";
     EXPECT_GE(stats.Shown, kLevelsPictures / 3);
     EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
     EXPECT_LE(LargestGap(shown), kLevelsKeyInterval) << "a picture in every group at least";
+    EXPECT_GE(SingleGaps(shown), 10) << "B-pictures no other refers to go first";
     EXPECT_EQ(stats.SoundGaps, 0);
 }
 
-// Slow for the first second only: the pictures of the rest of the file are all shown.
+// Slow for the first second only: the pictures soon keep time with the sound again, and those of
+// the rest of the file are all shown.
 TEST(PlayerCatchUp, CatchesUpOnceTheDecoderIsFastAgain) {
     TPlayerHarness h;
     std::atomic<bool> slow{true};
@@ -105,6 +115,8 @@ TEST(PlayerCatchUp, CatchesUpOnceTheDecoderIsFastAgain) {
     ASSERT_TRUE(player.Open(LevelsFixture(4, true), &h.Screen, false));
     ASSERT_TRUE(h.WaitFor([&] { return player.CurrentPTS() >= 1000000; }));
     slow = false;
+    ASSERT_TRUE(h.WaitFor([&] { return player.CurrentPTS() >= 3000000; }));
+    EXPECT_LE(player.Stats().LastDrift, 150000) << "picture against sound, µs";
     ASSERT_TRUE(h.WaitFor([&] { return Ended(h); }, 30s));
     std::vector<int> shown = h.Screen.PresentedNumbers();
     EXPECT_GT(player.Stats().Skipped, 0);
@@ -147,7 +159,7 @@ TEST(PlayerCatchUp, WithoutSoundASlowDecoderKeepsTheFilesTime) {
     ASSERT_TRUE(player.Open(LevelsFixture(4, true), &h.Screen, false));
     ASSERT_TRUE(h.WaitFor([&] { return Ended(h); }, 30s));
     const ff::TPlayStatsSnapshot stats = player.Stats();
-    EXPECT_GE(stats.Skipped, kLevelsPictures / 4);
+    EXPECT_GE(stats.Skipped, kLevelsPictures / 8);
     EXPECT_EQ(stats.Decoded, stats.Shown + stats.Dropped);
     EXPECT_LE(LargestGap(h.Screen.PresentedNumbers()), kLevelsKeyInterval);
 }

@@ -32,6 +32,7 @@ struct TPlayStats {
     std::atomic<int64_t> Shown{0};     // pictures presented to the screen
     std::atomic<int64_t> Dropped{0};   // pictures decoded but not shown for being late
     std::atomic<int64_t> MaxDrift{0};  // µs, largest |picture pts - audio clock| when presented
+    std::atomic<int64_t> LastDrift{0}; // µs, the same for the picture presented last
     std::atomic<int64_t> SoundGaps{0}; // times the sound device ran out of sound while playing
 };
 

@@ -202,6 +202,7 @@ void TVideoRenderer::Show(TQueuedFrame& frame, int64_t now) {
             const int64_t drift = std::llabs(frame.Pts - audio);
             if (drift > state_.Stats.MaxDrift)
                 state_.Stats.MaxDrift = drift;
+            state_.Stats.LastDrift = drift;
         }
     }
     last_ = {frame.Pts, frame.Duration, frame.Serial};

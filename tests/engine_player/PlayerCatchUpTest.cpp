@@ -45,14 +45,6 @@ int LargestGap(const std::vector<int>& numbers) {
     return gap;
 }
 
-// How often a single picture is missing between two shown one after another.
-int SingleGaps(const std::vector<int>& numbers) {
-    int gaps = 0;
-    for (size_t i = 1; i < numbers.size(); ++i)
-        gaps += numbers[i] - numbers[i - 1] == 2;
-    return gaps;
-}
-
 } // namespace
 
 TEST(PlayerCatchUp, TheDecoderRunsAheadOfTheScreenWithinItsQueue) {
@@ -82,14 +74,13 @@ TEST(PlayerCatchUp, TheDecoderRunsAheadOfTheScreenWithinItsQueue) {
     EXPECT_EQ(stats.Skipped, 0);
 }
 
-// Every picture costs 1.5 times its own time: pictures that no other picture needs are passed over
-// before they are decoded, and the rest of a group up to the next key frame when that is not
-// enough. What is decoded is shown; pictures come through the whole file, a third of them at
-// least and one in every group, and the sound plays on.
-TEST(PlayerCatchUp, ASlowDecoderPassesOverPicturesBeforeDecodingThem) {
+// Every picture costs 1.2 times its own time: passing over the B-pictures that no other picture
+// refers to (one in three here) is enough. What is decoded is shown; the pictures come evenly,
+// never two in a row missing, and the sound plays on.
+TEST(PlayerCatchUp, ASlowDecoderPassesOverPicturesNoOtherNeeds) {
     TPlayerHarness h;
     const std::atomic<bool> slow{true};
-    ff::TPlayer& player = UseSlowDecoder(h, slow, 60ms);
+    ff::TPlayer& player = UseSlowDecoder(h, slow, 48ms);
     ASSERT_TRUE(player.Open(LevelsFixture(4, true), &h.Screen, false));
     ASSERT_TRUE(h.WaitFor([&] { return Ended(h); }, 30s));
     const ff::TPlayStatsSnapshot stats = player.Stats();
@@ -99,10 +90,28 @@ TEST(PlayerCatchUp, ASlowDecoderPassesOverPicturesBeforeDecodingThem) {
     EXPECT_GE(stats.Skipped, kLevelsPictures / 8);
     EXPECT_EQ(stats.Decoded, stats.Shown + stats.Dropped);
     EXPECT_LE(stats.Dropped, stats.Decoded / 10) << "decoded only to be thrown away";
-    EXPECT_GE(stats.Shown, kLevelsPictures / 3);
     EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()));
+    EXPECT_LE(LargestGap(shown), 2) << "single pictures passed over";
+    EXPECT_EQ(stats.SoundGaps, 0);
+}
+
+// Every picture costs 2.5 times its own time: the rest of a group up to the next key frame goes
+// too. Pictures still come through the whole file, one in every group at least.
+TEST(PlayerCatchUp, AVerySlowDecoderPassesOverWholeGroups) {
+    TPlayerHarness h;
+    const std::atomic<bool> slow{true};
+    ff::TPlayer& player = UseSlowDecoder(h, slow, 100ms);
+    ASSERT_TRUE(player.Open(LevelsFixture(4, true), &h.Screen, false));
+    ASSERT_TRUE(h.WaitFor([&] { return Ended(h); }, 30s));
+    const ff::TPlayStatsSnapshot stats = player.Stats();
+    const std::vector<int> shown = h.Screen.PresentedNumbers();
+    SCOPED_TRACE("decoded " + std::to_string(stats.Decoded) + ", skipped " + std::to_string(stats.Skipped) +
+                 ", shown " + std::to_string(stats.Shown) + ", dropped " + std::to_string(stats.Dropped));
+    EXPECT_GE(stats.Skipped, kLevelsPictures / 3);
+    EXPECT_EQ(stats.Decoded, stats.Shown + stats.Dropped);
+    EXPECT_GE(stats.Shown, kLevelsPictures / 8);
+    EXPECT_GT(LargestGap(shown), 2) << "whole groups passed over";
     EXPECT_LE(LargestGap(shown), kLevelsKeyInterval) << "a picture in every group at least";
-    EXPECT_GE(SingleGaps(shown), 10) << "B-pictures no other refers to go first";
     EXPECT_EQ(stats.SoundGaps, 0);
 }
 

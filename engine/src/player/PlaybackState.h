@@ -91,8 +91,9 @@ struct TPlaybackState {
     TFrameQueue AudioFrames{kAudioFrameSlots};
     TClock AudioClock{&AudioPackets.SerialRef()}; // set by the sound callback
     TClock VideoClock{&VideoPackets.SerialRef()}; // set by the render thread
-    // Without sound the pictures follow this one: the time of a position's first picture,
-    // running on with the system's clock from when it was shown. Set by the render thread.
+    // Without sound the pictures follow this one: from a position's first picture it runs on
+    // with the system's clock; while the sound leads, it is kept at the sound's time, so that the
+    // pictures go on in step when the sound ends first. Set by the render thread.
     TClock WallClock{&VideoPackets.SerialRef()};
     TSeekRequests Seeks;
     TWakeSignal ReaderWake; // room in the queues, a seek, the end

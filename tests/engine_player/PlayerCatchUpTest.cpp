@@ -63,7 +63,8 @@ TEST(PlayerCatchUp, TheDecoderRunsAheadOfTheScreenWithinItsQueue) {
     player.Resume();
     int64_t mostAhead = 0;
     ASSERT_TRUE(h.WaitFor([&] {
-        const ff::TPlayStatsSnapshot stats = player.Stats(); // Decoded is read last
+        // Decoded is read before Shown: a picture shown in between makes the figure lower only.
+        const ff::TPlayStatsSnapshot stats = player.Stats();
         mostAhead = std::max(mostAhead, stats.Decoded - stats.Shown - stats.Dropped);
         return Ended(h);
     }));

@@ -67,6 +67,12 @@ void TTestScreen::Present(const ff::TRGBImage& image) {
     std::lock_guard lock(mutex_);
     last_ = image;
     ++presented_;
+    numbers_.push_back(PictureNumber(image));
+}
+
+std::vector<int> TTestScreen::PresentedNumbers() const {
+    std::lock_guard lock(mutex_);
+    return numbers_;
 }
 
 int64_t TTestScreen::Presented() const {
@@ -153,12 +159,14 @@ int PictureNumber(const ff::TRGBImage& image) {
     return -1;
 }
 
-std::string LevelsFixture(int seconds) {
+std::string LevelsFixture(int seconds, bool bFrames) {
     const std::string s = std::to_string(seconds);
-    return MediaFixture("player_levels_" + s + "s.mp4",
+    return MediaFixture("player_levels_" + s + (bFrames ? "s_b.mp4" : "s.mp4"),
                         "-f lavfi -i color=c=black:size=320x240:rate=25:duration=" + s +
                             " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" + s +
                             " -vf 'format=yuv420p,geq=lum=20+2*N:cb=128:cr=128'"
-                            " -c:v libx264 -qp 0 -g 25 -keyint_min 25 -sc_threshold 0 -bf 2"
+                            " -c:v libx264 -qp " +
+                            (bFrames ? "1" : "0") +
+                            " -g 25 -keyint_min 25 -sc_threshold 0 -bf 2"
                             " -c:a aac -ac 2 -shortest");
 }

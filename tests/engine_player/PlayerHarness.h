@@ -47,6 +47,8 @@ public:
     void Present(const ff::TRGBImage& image) override;
     int64_t Presented() const;
     ff::TRGBImage Last() const;
+    // The picture number (PictureNumber) of every picture presented, in order.
+    std::vector<int> PresentedNumbers() const;
 
 private:
     const int width_;
@@ -54,6 +56,7 @@ private:
     mutable std::mutex mutex_;
     ff::TRGBImage last_;
     int64_t presented_ = 0;
+    std::vector<int> numbers_;
 };
 
 // One player with everything around it. Members are destroyed player first.
@@ -83,5 +86,7 @@ uint32_t PixelAt(const ff::TRGBImage& image, int x, int y);
 constexpr int64_t kLevelsPictureUs = 40000; // 25 pictures a second
 constexpr int kLevelsKeyInterval = 25;      // a key frame every second
 // 320x240, 25 fps, `seconds` long, picture N has luma 20 + 2N, key frames at every whole second,
-// H.264 (lossless, with B-frames) and AAC sound in MP4.
-std::string LevelsFixture(int seconds = 4);
+// H.264 and AAC sound in MP4. Lossless, where x264 makes P-frames only; with `bFrames`, two
+// pictures in three are B-frames, one of them referred to by no other (at a quantiser that still
+// keeps these flat pictures exact).
+std::string LevelsFixture(int seconds = 4, bool bFrames = false);

@@ -1,9 +1,14 @@
-// The player's rules on their own: sync delays, picture placement, the volume ramp, merged seeks.
-#include "src/player/AudioRenderer.h"
-#include "src/player/SyncRules.h"
+// The player's rules on their own: sync delays, picture placement, the volume ramp, merged seeks,
+// catching up with the clock, the bound of the picture queue.
 #include "src/codec/VideoScaler.h"
+#include "src/player/AudioRenderer.h"
+#include "src/player/CatchUp.h"
+#include "src/player/FrameQueue.h"
+#include "src/player/SyncRules.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -200,6 +205,77 @@ TEST(SeekRequests, RapidRequestsMergeIntoTheLast) {
     EXPECT_TRUE(seeks.Pending()) << "until it is carried out";
     seeks.Done(last);
     EXPECT_FALSE(seeks.Pending());
+}
+
+TEST(DecodeCatchUp, PassesOverPicturesOnlyWhileBehind) {
+    using Step = ff::TCatchUpStep;
+    // One decoder's pictures in turn: how late each came (µs) and what follows it.
+    const struct {
+        int64_t Lateness;
+        Step Expected;
+    } pictures[] = {
+        {-200000, Step::DecodeAll},                                 // well ahead
+        {ff::kNoTime, Step::DecodeAll},                             // no clock: as before
+        {15000, Step::DecodeAll},                                   // a little late is still shown in time
+        {30000, Step::SkipNonRef},                                  // behind: pictures nothing refers to go
+        {-30000, Step::SkipNonRef},                                 // ahead, but not yet by enough
+        {ff::kNoTime, Step::SkipNonRef}, {-60000, Step::DecodeAll}, // caught up
+        {400000, Step::SkipToKeyFrame},                             // far behind: the rest of the group goes
+        {100000, Step::SkipNonRef},                                 // the key frame still late
+        {-80000, Step::DecodeAll},
+    };
+    ff::TDecodeCatchUp catchUp;
+    for (const auto& picture : pictures)
+        EXPECT_EQ(catchUp.After(picture.Lateness), picture.Expected) << picture.Lateness;
+    catchUp.After(100000);
+    catchUp.Reset();
+    EXPECT_EQ(catchUp.After(0), Step::DecodeAll) << "after a seek or a pause";
+}
+
+TEST(FrameQueue, HoldsNoMoreThanItsSlotsOrItsBytes) {
+    const auto picture = [](AVFrame* frame) {
+        frame->format = AV_PIX_FMT_GRAY8;
+        frame->width = 100;
+        frame->height = 100;
+        return av_frame_get_buffer(frame, 0) >= 0;
+    };
+    ff::FramePtr sample = ff::MakeFrame();
+    ASSERT_TRUE(picture(sample.get()));
+    const int64_t pictureBytes = sample->buf[0]->size;
+    const struct {
+        int Slots;
+        double Budget; // in pictures; 0: none
+        int Held;      // pictures let in
+    } cases[] = {
+        {4, 0, 4},   // no budget: the slots
+        {8, 3.5, 4}, // the fourth picture reaches the budget
+        {8, 0.1, 2}, // pictures larger than the budget: two still flow
+        {3, 100, 3}, // the slots before the budget
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("slots " + std::to_string(c.Slots) + " budget " + std::to_string(c.Budget));
+        ff::TFrameQueue queue(c.Slots, static_cast<int64_t>(c.Budget * pictureBytes));
+        std::atomic<int> pushed{0};
+        std::thread producer([&] {
+            while (ff::TQueuedFrame* slot = queue.PeekWritable()) {
+                if (!picture(slot->Frame.get()))
+                    return;
+                queue.Push();
+                ++pushed;
+            }
+        });
+        while (pushed < c.Held)
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(queue.Remaining(), c.Held) << "the producer waits for room";
+        queue.Pop();
+        while (pushed < c.Held + 1)
+            std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(queue.Remaining(), c.Held) << "one out, one in";
+        queue.Abort();
+        producer.join();
+    }
 }
 
 } // namespace

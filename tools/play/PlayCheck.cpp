@@ -3,11 +3,14 @@
 //   orvia-play FILE [--seconds N] [--size WxH] [--no-sound]   real-time play for N seconds
 //   orvia-play FILE --fast [--size WxH]                        as fast as it decodes, to the end
 //   orvia-play FILE --latency K [--size WxH]                   K opens and K key-frame seeks
+//   orvia-play FILE --step K [--size WxH]                      K rounds of the cut window's steps
 //
-// Prints key=value lines: pictures shown and dropped, the largest audio/video drift, the CPU
-// time and the resident memory after the first seconds and at the end (real time); the wall time and pictures
+// Prints key=value lines: pictures decoded, passed over before decoding, shown and dropped after
+// decoding, the largest audio/video drift, the times the sound ran dry, the CPU time and the
+// resident memory after the first seconds and at the end (real time); the wall time and pictures
 // per second (fast); the median times from Open to the first picture and from a key-frame Seek to its
-// position report (latency).
+// position report (latency); the median and largest times from a Next frame or Next keyframe
+// press to the report of the picture it shows (step).
 #include "OffscreenSink.h"
 #include "src/player/Player.h"
 
@@ -125,6 +128,7 @@ struct TArgs {
     bool Fast = false;
     bool NoSound = false;
     int Latency = 0;
+    int Steps = 0;
 };
 
 bool ParseArgs(int argc, char** argv, TArgs& args) {
@@ -142,6 +146,8 @@ bool ParseArgs(int argc, char** argv, TArgs& args) {
             args.NoSound = true;
         else if (arg == "--latency" && hasValue)
             args.Latency = std::atoi(argv[++i]);
+        else if (arg == "--step" && hasValue)
+            args.Steps = std::atoi(argv[++i]);
         else if (!arg.empty() && arg[0] != '-' && args.File.empty())
             args.File = arg;
         else
@@ -177,11 +183,13 @@ int PlayRealTime(const TArgs& args) {
     const double wall = Seconds(Clock::now() - start);
     player.Close(true);
     const double cpu = CpuSeconds() - cpuBefore;
-    std::printf("mode=realtime\nended=%d\nwall_s=%.3f\npictures_shown=%lld\npictures_dropped=%lld\n"
-                "max_drift_ms=%.1f\ncpu_s=%.3f\ncpu_percent=%.1f\nrss_mb_settled=%.1f\nrss_mb_end=%.1f\n",
-                ended ? 1 : 0, wall, static_cast<long long>(stats.Shown),
-                static_cast<long long>(stats.Dropped), stats.MaxDrift / 1000.0, cpu, 100 * cpu / wall,
-                settledMb, endMb);
+    std::printf("mode=realtime\nended=%d\nwall_s=%.3f\npictures_decoded=%lld\npictures_skipped=%lld\n"
+                "pictures_shown=%lld\npictures_dropped=%lld\nshown_per_s=%.1f\nmax_drift_ms=%.1f\n"
+                "sound_gaps=%lld\ncpu_s=%.3f\ncpu_percent=%.1f\nrss_mb_settled=%.1f\nrss_mb_end=%.1f\n",
+                ended ? 1 : 0, wall, static_cast<long long>(stats.Decoded),
+                static_cast<long long>(stats.Skipped), static_cast<long long>(stats.Shown),
+                static_cast<long long>(stats.Dropped), stats.Shown / wall, stats.MaxDrift / 1000.0,
+                static_cast<long long>(stats.SoundGaps), cpu, 100 * cpu / wall, settledMb, endMb);
     return 0;
 }
 
@@ -236,17 +244,67 @@ int MeasureLatency(const TArgs& args) {
     return 0;
 }
 
+// The cut window's buttons: Next frame and Next keyframe pause, set key-frames-only, and step.
+// Each round seeks to another spot, then presses Next frame three times, Next keyframe twice and
+// Next frame twice; each press is timed to the position report of the picture it shows.
+int MeasureSteps(const TArgs& args) {
+    TEvents events;
+    TOffscreenSink sink(args.Width, args.Height);
+    ff::TPlayer player(&events);
+    player.Open(args.File, &sink, true);
+    if (!events.WaitOpen() || !events.WaitPositions(0, std::chrono::seconds(30)))
+        return OpenFailed(player);
+    const int64_t duration = events.Duration();
+    std::vector<double> frameMs;
+    std::vector<double> keyMs;
+    const auto press = [&](bool keyFramesOnly, std::vector<double>& times) {
+        const int64_t positions = events.Positions();
+        const auto start = Clock::now();
+        player.Pause();
+        player.SetKeyFramesOnly(keyFramesOnly);
+        player.StepFrame();
+        if (events.WaitPositions(positions, std::chrono::seconds(10)))
+            times.push_back(Seconds(Clock::now() - start) * 1000);
+    };
+    for (int round = 0; round < args.Steps; ++round) {
+        if (duration > 0) {
+            const double where = (round * 0.618034) - static_cast<int>(round * 0.618034);
+            const int64_t positions = events.Positions();
+            player.SetKeyFramesOnly(false);
+            player.Seek(0, false, static_cast<int64_t>(duration * 0.7 * where));
+            events.WaitPositions(positions, std::chrono::seconds(10));
+            // The window's user looks at the picture before pressing again.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        for (const bool key : {false, false, false, true, true, false, false}) {
+            press(key, key ? keyMs : frameMs);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+    }
+    player.Close(true);
+    const auto largest = [](const std::vector<double>& v) {
+        return v.empty() ? -1 : *std::max_element(v.begin(), v.end());
+    };
+    std::printf("mode=step\nrounds=%d\nnext_frame_ms=%.1f\nnext_frame_max_ms=%.1f\nnext_key_ms=%.1f\n"
+                "next_key_max_ms=%.1f\n",
+                args.Steps, Median(frameMs), largest(frameMs), Median(keyMs), largest(keyMs));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     TArgs args;
     if (!ParseArgs(argc, argv, args)) {
-        std::fprintf(stderr,
-                     "usage: %s FILE [--seconds N] [--size WxH] [--no-sound] | --fast | --latency K\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s FILE [--seconds N] [--size WxH] [--no-sound] | --fast | --latency K | --step K\n",
+            argv[0]);
         return 2;
     }
     if (args.Latency > 0)
         return MeasureLatency(args);
+    if (args.Steps > 0)
+        return MeasureSteps(args);
     return args.Fast ? PlayFast(args) : PlayRealTime(args);
 }

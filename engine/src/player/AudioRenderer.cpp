@@ -45,6 +45,8 @@ void TAudioRenderer::Fill(uint8_t* out, int bytes) {
             bufferIndex_ = 0;
             bufferSize_ = NextChunk(deadline);
             if (bufferSize_ < 0) {
+                if (!state_.AudioEnded())
+                    ++state_.Stats.SoundGaps;
                 std::memset(out, 0, bytes);
                 bufferSize_ = 0;
                 break;

@@ -1,7 +1,9 @@
 #include "FramePumps.h"
 
+#include "CatchUp.h"
 #include "SyncRules.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace ff {
@@ -14,14 +16,6 @@ int64_t FrameTime(const AVFrame& frame, const TStreamTiming& timing) {
     if (frame.best_effort_timestamp == AV_NOPTS_VALUE)
         return kNoTime;
     return av_rescale_q(frame.best_effort_timestamp, timing.TimeBase, AV_TIME_BASE_Q) - timing.StartTime;
-}
-
-bool IsKeyFrame(const AVFrame& frame) {
-#ifdef AV_FRAME_FLAG_KEY
-    return frame.flags & AV_FRAME_FLAG_KEY;
-#else
-    return frame.key_frame;
-#endif
 }
 
 int64_t FrameDuration(const AVFrame& frame, const TStreamTiming& timing) {
@@ -47,24 +41,35 @@ bool Queue(TFrameQueue& queue, AVFrame* frame, int serial, int64_t pts, int64_t 
     return true;
 }
 
-// A picture whose whole time on screen has passed by the audio clock, while more are waiting,
-// is too late to be shown. The first picture of a position is always shown.
-bool LateForAudio(const TPlaybackState& state, int64_t pts, int64_t duration, int serial) {
-    if (state.FreeRun || !state.SoundLeads() || state.Paused || pts == kNoTime)
-        return false;
-    if (serial != state.VideoPackets.Serial() || state.VideoPackets.Count() == 0 ||
-        state.Shown().Serial != serial)
-        return false;
+// How late a picture comes against the clock the pictures follow, in µs; kNoTime while there is
+// none to go by (free run, only key frames, its position not on screen yet).
+int64_t Lateness(const TPlaybackState& state, int64_t pts, int serial) {
+    if (state.FreeRun || state.KeyFramesOnly || pts == kNoTime)
+        return kNoTime;
+    if (serial != state.VideoPackets.Serial() || state.Shown().Serial != serial)
+        return kNoTime;
     const int64_t master = state.MasterClock();
-    if (master == kNoTime)
-        return false;
-    const int64_t diff = pts + duration - master;
-    return diff < 0 && std::llabs(diff) < kNoSyncThreshold;
+    if (master == kNoTime || std::llabs(master - pts) >= kNoSyncThreshold)
+        return kNoTime;
+    return master - pts;
 }
+
+// How many pictures of `duration` µs lie between two decoded one after another: those the
+// decoder passed over. A gap beyond any drift is a timestamp jump, not pictures.
+int64_t PicturesBetween(int64_t previous, int64_t pts, int64_t duration) {
+    if (previous == kNoTime || pts == kNoTime || duration <= 0 || pts - previous >= kNoSyncThreshold)
+        return 0;
+    return std::max<int64_t>((pts - previous + duration / 2) / duration - 1, 0);
+}
+
+// Packets the codec may still hold when it stops passing over pictures: frames decoded before
+// then may come out after it, with gaps before them.
+constexpr int64_t kCodecDelayPackets = 16;
 
 } // namespace
 
-void RunVideoPump(TStreamDecoder& decoder, TPlaybackState& state, const TStreamTiming& timing) {
+void RunVideoPump(TStreamDecoder& decoder, TPlaybackState& state, const TStreamTiming& timing,
+                  const TDecodedHook& onDecoded) {
     FramePtr frame = MakeFrame();
     FramePtr held = MakeFrame(); // the last picture before an exact seek's target
     if (!frame || !held)
@@ -77,6 +82,10 @@ void RunVideoPump(TStreamDecoder& decoder, TPlaybackState& state, const TStreamT
     } heldInfo;
     int currentSerial = -1;
     int64_t nextPts = kNoTime;
+    int64_t lastPts = kNoTime; // of the last picture decoded at this serial
+    TDecodeCatchUp catchUp;
+    bool catchingUp = false;
+    int64_t sentWhenCaughtUp = -kCodecDelayPackets;
     for (;;) {
         int serial = 0;
         int64_t seekTarget = kNoTime;
@@ -86,8 +95,12 @@ void RunVideoPump(TStreamDecoder& decoder, TPlaybackState& state, const TStreamT
         if (serial != currentSerial) {
             currentSerial = serial;
             nextPts = kNoTime;
+            lastPts = kNoTime;
             heldInfo.Valid = false;
             av_frame_unref(held.get());
+            catchUp.Reset();
+            catchingUp = false;
+            sentWhenCaughtUp = decoder.Sent() - kCodecDelayPackets;
         }
         if (result == TStreamDecoder::TResult::Ended) {
             if (heldInfo.Valid &&
@@ -105,6 +118,30 @@ void RunVideoPump(TStreamDecoder& decoder, TPlaybackState& state, const TStreamT
         const int64_t duration = FrameDuration(*frame, timing);
         nextPts = pts == kNoTime ? kNoTime : pts + duration;
         const bool key = IsKeyFrame(*frame);
+        if (onDecoded)
+            onDecoded(pts);
+        ++state.Stats.Decoded;
+        state.Stats.Skipped += PicturesBetween(lastPts, pts, duration);
+        if (pts != kNoTime)
+            lastPts = pts;
+
+        TCatchUpStep step = TCatchUpStep::DecodeAll;
+        if (state.Paused) // while paused every picture is decoded, for frame steps
+            catchUp.Reset();
+        else
+            step = catchUp.After(Lateness(state, pts, serial));
+        if (catchingUp && step == TCatchUpStep::DecodeAll)
+            sentWhenCaughtUp = decoder.Sent();
+        catchingUp = step != TCatchUpStep::DecodeAll;
+        decoder.SetSkipNonRef(catchingUp);
+        if (step == TCatchUpStep::SkipToKeyFrame)
+            decoder.SkipToKeyFrame();
+        // While pictures may be passed over, and until this one after, a pause decodes them
+        // again, so that frame steps see every picture.
+        if (catchingUp || decoder.Sent() - sentWhenCaughtUp < kCodecDelayPackets)
+            state.SetSkippedBefore({INT64_MAX, -1, serial});
+        else if (state.SkippedBefore().Pts == INT64_MAX && pts != kNoTime)
+            state.SetSkippedBefore({pts, frame->pkt_pos, serial});
 
         if (state.KeyFramesOnly && !key) {
             av_frame_unref(frame.get());
@@ -118,11 +155,6 @@ void RunVideoPump(TStreamDecoder& decoder, TPlaybackState& state, const TStreamT
         }
         heldInfo.Valid = false;
         av_frame_unref(held.get());
-        if (LateForAudio(state, pts, duration, serial)) {
-            ++state.Stats.Dropped;
-            av_frame_unref(frame.get());
-            continue;
-        }
         if (!Queue(state.VideoFrames, frame.get(), serial, pts, duration, key))
             return;
         state.RenderWake.Notify();

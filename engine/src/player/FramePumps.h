@@ -3,7 +3,8 @@
 // - Pictures before an exact seek's target are not queued, except that the last one before it is
 //   kept for the case that the stream ends first (a seek beyond the last picture shows the last).
 // - While only key frames are wanted, other pictures are not queued.
-// - A picture already behind the audio clock is dropped before it costs a conversion.
+// - Pictures that come late against the clock make the decoder pass over the next ones before
+//   decoding them (CatchUp.h); a decoded picture is always queued.
 // - When a serial's stream has ended, its Ended serial is published after the last frame.
 //
 // Threads: each function runs as one decoder thread until the session aborts.
@@ -11,6 +12,8 @@
 
 #include "PlaybackState.h"
 #include "StreamDecoder.h"
+
+#include <functional>
 
 namespace ff {
 
@@ -20,7 +23,11 @@ struct TStreamTiming {
     AVRational FrameRate{0, 1};           // video only; {0,1} when unknown
 };
 
-void RunVideoPump(TStreamDecoder& decoder, TPlaybackState& state, const TStreamTiming& timing);
+// Called on the decoder thread with each decoded picture's time (µs, kNoTime when unknown).
+using TDecodedHook = std::function<void(int64_t pts)>;
+
+void RunVideoPump(TStreamDecoder& decoder, TPlaybackState& state, const TStreamTiming& timing,
+                  const TDecodedHook& onDecoded);
 void RunAudioPump(TStreamDecoder& decoder, TPlaybackState& state, const TStreamTiming& timing);
 
 } // namespace ff

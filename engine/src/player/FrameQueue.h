@@ -1,6 +1,7 @@
 // A small ring of decoded frames between one decoder thread (the producer) and the thread that
-// shows or plays them (the consumer). The producer blocks while the ring is full, which is what
-// bounds decoding ahead; the consumer peeks without blocking and waits with a timeout.
+// shows or plays them (the consumer). The producer blocks while the ring is full (all its slots
+// taken, or its frames holding the byte budget), which is what bounds decoding ahead; the consumer
+// peeks without blocking and waits with a timeout.
 // Frames keep the serial of their packets, so the consumer drops those of an old position.
 //
 // Threads: PeekWritable/Push on the producer, Peek/PeekNext/Pop/WaitReadable on the consumer,
@@ -29,7 +30,9 @@ struct TQueuedFrame {
 
 class TFrameQueue {
 public:
-    explicit TFrameQueue(int capacity);
+    // byteBudget: the frames' buffers may hold this many bytes (0: no limit); two frames are
+    // always let in, so a picture larger than the budget still flows.
+    explicit TFrameQueue(int capacity, int64_t byteBudget = 0);
 
     // A free slot to fill, or nullptr once aborted. Blocks while the ring is full.
     TQueuedFrame* PeekWritable();
@@ -46,12 +49,16 @@ public:
     void Abort();
 
 private:
+    bool Full() const; // under mutex_
+
     std::vector<TQueuedFrame> slots_;
     int readIndex_ = 0;  // consumer's
     int writeIndex_ = 0; // producer's
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     int size_ = 0;
+    const int64_t byteBudget_;
+    int64_t bytes_ = 0; // held by the queued frames' buffers
     bool aborted_ = false;
 };
 

@@ -8,6 +8,12 @@
 #include "StreamPlan.h"
 #include "VideoScaler.h"
 
+#include <algorithm>
+
+extern "C" {
+#include <libavutil/cpu.h>
+}
+
 namespace ff {
 
 namespace {
@@ -27,6 +33,12 @@ CodecContextPtr OpenCodec(AVStream* stream, int threads) {
     return context;
 }
 
+// Frame threads for the pictures: one per core and one more, as the codec would take by itself,
+// but not more than this. Each holds a picture the codec has taken ahead of the one it gives, so
+// more would only delay how soon passing over pictures to catch up takes effect, and hold more
+// memory (a 4K picture is 12 MB).
+constexpr int kMaxVideoThreads = 8;
+
 } // namespace
 
 bool OpenMediaInput(const std::string& fileName, const std::atomic<bool>& abort, TMediaInput& input,
@@ -38,7 +50,9 @@ bool OpenMediaInput(const std::string& fileName, const std::atomic<bool>& abort,
     // A cover picture of a music file is no video to play.
     const int video = MainStream(*format, AVMEDIA_TYPE_VIDEO);
     const int audio = MainStream(*format, AVMEDIA_TYPE_AUDIO);
-    if (video >= 0 && (input.VideoCodec = OpenCodec(format->streams[video], 0)))
+    const int cores = av_cpu_count();
+    const int videoThreads = cores > 1 ? std::min(cores + 1, kMaxVideoThreads) : 1;
+    if (video >= 0 && (input.VideoCodec = OpenCodec(format->streams[video], videoThreads)))
         input.VideoIndex = video;
     if (audio >= 0 && (input.AudioCodec = OpenCodec(format->streams[audio], 1)))
         input.AudioIndex = audio;

@@ -109,9 +109,18 @@ void TPlaybackSession::Join() {
 }
 
 void TPlaybackSession::SetPaused(bool paused) {
-    state_.Paused = paused;
+    const bool wasPaused = state_.Paused.exchange(paused);
     state_.AudioClock.SetPaused(paused);
     state_.VideoClock.SetPaused(paused);
+    state_.WallClock.SetPaused(paused);
+    // Pictures decoded ahead while catching up lack some of those that follow the shown one:
+    // decode them again from it, so frame steps show every picture.
+    if (paused && !wasPaused) {
+        const TScreenPosition shown = state_.Shown();
+        const TScreenPosition skipped = state_.SkippedBefore();
+        if (skipped.Serial == shown.Serial && shown.Pts >= 0 && skipped.Pts > shown.Pts)
+            Seek(0, shown.Pts, false);
+    }
     state_.RenderWake.Notify();
 }
 
@@ -222,7 +231,9 @@ void TPlaybackSession::Play() {
     renderer.SetTurn(input.Turn);
     TSessionThreads threads([this] { Halt(); });
     if (videoDecoder)
-        threads.Start([&] { Guarded([&] { RunVideoPump(*videoDecoder, state_, videoTiming); }); });
+        threads.Start([&] {
+            Guarded([&] { RunVideoPump(*videoDecoder, state_, videoTiming, options_.OnPictureDecoded); });
+        });
     if (audioDecoder)
         threads.Start([&] { Guarded([&] { RunAudioPump(*audioDecoder, state_, audioTiming); }); });
     threads.Start([&] { Guarded([&] { renderer.Run(); }); });

@@ -17,6 +17,7 @@
 #include "SessionEvents.h"
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -27,6 +28,9 @@ struct TSessionOptions {
     bool StartPaused = false;
     bool FreeRun = false;       // no clock: pictures and sound as fast as they decode
     bool UseSoundDevice = true; // false: no sound, the pictures keep their own time
+    // Test hook: called on the video decoder thread with the time (µs) of each decoded picture;
+    // a hook that takes its time stands for a slower machine.
+    std::function<void(int64_t pts)> OnPictureDecoded;
 };
 
 class TPlaybackSession {

@@ -17,14 +17,23 @@
 
 namespace ff {
 
-constexpr int kVideoFrameSlots = 3;
+// The decoder runs ahead of the screen by this many pictures at most (0.4 s at 30 fps), and by
+// what fits in the byte budget (ten 4K pictures): a lead that rides out a busy spell of the machine.
+constexpr int kVideoFrameSlots = 12;
+constexpr int64_t kVideoFrameBytes = 128 * 1024 * 1024;
 constexpr int kAudioFrameSlots = 9;
 
 // Counters of one playback for the check program and the benchmark.
 struct TPlayStats {
-    std::atomic<int64_t> Shown{0};    // pictures presented to the screen
-    std::atomic<int64_t> Dropped{0};  // pictures decoded but skipped for being late
-    std::atomic<int64_t> MaxDrift{0}; // µs, largest |picture pts - audio clock| when presented
+    std::atomic<int64_t> Decoded{0}; // pictures the video decoder gave
+    // Pictures never decoded, counted from the gaps between the decoded ones: passed over to
+    // catch up with the clock, or left out while only key frames are wanted.
+    std::atomic<int64_t> Skipped{0};
+    std::atomic<int64_t> Shown{0};     // pictures presented to the screen
+    std::atomic<int64_t> Dropped{0};   // pictures decoded but not shown for being late
+    std::atomic<int64_t> MaxDrift{0};  // µs, largest |picture pts - audio clock| when presented
+    std::atomic<int64_t> LastDrift{0}; // µs, the same for the picture presented last
+    std::atomic<int64_t> SoundGaps{0}; // times the sound device ran out of sound while playing
 };
 
 // Where the shown picture is. Both packet queues are flushed together on a seek, so their serials
@@ -78,10 +87,14 @@ struct TPlaybackState {
 
     TPacketQueue VideoPackets;
     TPacketQueue AudioPackets;
-    TFrameQueue VideoFrames{kVideoFrameSlots};
+    TFrameQueue VideoFrames{kVideoFrameSlots, kVideoFrameBytes};
     TFrameQueue AudioFrames{kAudioFrameSlots};
     TClock AudioClock{&AudioPackets.SerialRef()}; // set by the sound callback
     TClock VideoClock{&VideoPackets.SerialRef()}; // set by the render thread
+    // Without sound the pictures follow this one: from a position's first picture it runs on
+    // with the system's clock; while the sound leads, it is kept at the sound's time, so that the
+    // pictures go on in step when the sound ends first. Set by the render thread.
+    TClock WallClock{&VideoPackets.SerialRef()};
     TSeekRequests Seeks;
     TWakeSignal ReaderWake; // room in the queues, a seek, the end
     TWakeSignal RenderWake; // a new picture or a request for the render thread
@@ -109,12 +122,19 @@ struct TPlaybackState {
     }
     // The sound's clock leads while sound plays on a device and has not ended.
     bool SoundLeads() const { return AudioMaster.load() && !AudioEnded(); }
-    // The clock the pictures follow: the sound's while it leads, else the video's own.
-    int64_t MasterClock() const { return SoundLeads() ? AudioClock.Get() : VideoClock.Get(); }
+    // The clock the pictures follow: the sound's while it leads, else the wall clock.
+    int64_t MasterClock() const { return SoundLeads() ? AudioClock.Get() : WallClock.Get(); }
+
+    // Pictures up to this one may lack some that were passed over to catch up (Pts INT64_MAX:
+    // the decoder may still be passing over; -1 none). Set by the video decoder thread; a pause
+    // before it is shown decodes them again, so that frame steps show every picture.
+    TScreenPosition SkippedBefore() const { return skippedBefore_.Get(); }
+    void SetSkippedBefore(const TScreenPosition& picture) { skippedBefore_.Set(picture); }
 
 private:
     TLocked<TScreenPosition> shown_;
     TLocked<TSoundStart> soundStart_;
+    TLocked<TScreenPosition> skippedBefore_;
 };
 
 } // namespace ff

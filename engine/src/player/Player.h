@@ -23,9 +23,13 @@
 namespace ff {
 
 struct TPlayStatsSnapshot {
+    int64_t Decoded = 0;
+    int64_t Skipped = 0;
     int64_t Shown = 0;
     int64_t Dropped = 0;
-    int64_t MaxDrift = 0; // µs
+    int64_t MaxDrift = 0;  // µs
+    int64_t LastDrift = 0; // µs
+    int64_t SoundGaps = 0;
 };
 
 class TPlayer final : public IFFPlayer {

@@ -37,6 +37,8 @@ void TVideoRenderer::FollowPause(int64_t now) {
     paused_ = paused;
     if (!paused) { // the picture on screen stays on for the rest of its time
         frameTimer_ += now - std::max(pausedAt_, lastShownAt_);
+        if (last_.Pts != kNoTime) // frame steps moved the picture on while paused
+            state_.WallClock.Set(last_.Pts, last_.Serial);
         return;
     }
     pausedAt_ = now;
@@ -98,22 +100,21 @@ int64_t TVideoRenderer::TickPictures(int64_t now) {
         }
         if (!state_.FreeRun) {
             const TShownPicture picture{frame->Pts, frame->Duration, frame->Serial};
-            int64_t delay = PictureDuration(last_, picture, state_.MaxFrameDuration);
-            if (state_.SoundLeads()) {
-                const int64_t video = state_.VideoClock.Get();
-                const int64_t master = state_.AudioClock.Get();
-                delay = TargetDelay(delay, video == kNoTime || master == kNoTime ? kNoTime : video - master);
-            }
+            const int64_t video = state_.VideoClock.Get();
+            const int64_t master = state_.MasterClock();
+            const int64_t delay =
+                TargetDelay(PictureDuration(last_, picture, state_.MaxFrameDuration),
+                            video == kNoTime || master == kNoTime ? kNoTime : video - master);
             if (now < frameTimer_ + delay)
                 return frameTimer_ + delay - now;
             frameTimer_ += delay;
             if (delay > 0 && now - frameTimer_ > kSyncThresholdMax)
                 frameTimer_ = now; // far behind: start timing afresh instead of rushing
-            // Behind the sound with the next picture already overdue: skip this one. A picture
+            // Behind the clock with the next picture already overdue: skip this one. A picture
             // only one picture late (a thread woken late on a busy machine) is still shown; the
             // ones after it catch up.
             const TQueuedFrame* next = state_.VideoFrames.PeekNext();
-            if (state_.SoundLeads() && next && next->Serial == frame->Serial &&
+            if (next && next->Serial == frame->Serial &&
                 now > frameTimer_ + kLateDropPictures *
                                         PictureDuration(picture, {next->Pts, next->Duration, next->Serial},
                                                         state_.MaxFrameDuration)) {
@@ -179,8 +180,16 @@ int64_t TVideoRenderer::TickSoundOnly(int64_t now) {
 }
 
 void TVideoRenderer::Show(TQueuedFrame& frame, int64_t now) {
-    if (frame.Pts != kNoTime)
+    if (frame.Pts != kNoTime) {
         state_.VideoClock.Set(frame.Pts, frame.Serial);
+        // The wall clock starts with a position's first picture and, while the sound leads,
+        // keeps its time, so the pictures go on in step when the sound ends first.
+        const int64_t sound = state_.SoundLeads() ? state_.AudioClock.Get() : kNoTime;
+        if (sound != kNoTime)
+            state_.WallClock.Set(sound, frame.Serial);
+        else if (frame.Serial != last_.Serial)
+            state_.WallClock.Set(frame.Pts, frame.Serial);
+    }
     int width = 0;
     int height = 0;
     screen_.Size(width, height);
@@ -193,6 +202,7 @@ void TVideoRenderer::Show(TQueuedFrame& frame, int64_t now) {
             const int64_t drift = std::llabs(frame.Pts - audio);
             if (drift > state_.Stats.MaxDrift)
                 state_.Stats.MaxDrift = drift;
+            state_.Stats.LastDrift = drift;
         }
     }
     last_ = {frame.Pts, frame.Duration, frame.Serial};

@@ -2,9 +2,11 @@
 // size and presents it, drops pictures that come too late, follows pause and frame steps, and
 // raises the position reports and the end of playback.
 //
-// Timing follows the master clock (the sound's, else the pictures' own durations): a picture is
-// due when the previous one has stayed its duration, corrected by TargetDelay. While paused, a
-// picture of a new position (after opening or a seek) and each requested step are shown at once.
+// Timing follows the master clock (the sound's, else the wall clock from the position's first
+// picture): a picture is due when the previous one has stayed its duration, corrected by
+// TargetDelay; of pictures decoded ahead, one already overdue when the next is due is dropped.
+// While paused, a picture of a new position (after opening or a seek) and each requested step are
+// shown at once.
 //
 // Threads: Run() is the render thread; it alone touches the members below.
 #pragma once

@@ -17,8 +17,8 @@ using namespace transcoder_test;
 
 namespace {
 
-// s: every clip ends here, inside the group of the key frame at 6 s, so that pictures before the
-// end are decoded after pictures shown after it.
+// s: clips end here unless their row says otherwise, inside the group of the key frame at 6 s, so
+// that pictures before the end are decoded after pictures shown after it.
 constexpr double kEnd = 6.6;
 constexpr double kPicture = 1.0 / kFps;
 
@@ -136,6 +136,7 @@ struct ExactCase {
     const char* Container;
     double Tag;                        // s from the source's start
     std::string (*Source)() = nullptr; // else MovingClip(Container)
+    double End = kEnd;                 // s from the source's start
 };
 
 // Open groups: its key frames every 2 s are not IDR pictures (pictures after them may refer to
@@ -149,7 +150,7 @@ std::string OpenGopClip() {
 }
 
 void PrintTo(const ExactCase& row, std::ostream* os) {
-    *os << row.Container << " from " << row.Tag << " s";
+    *os << row.Container << " from " << row.Tag << " s to " << row.End << " s";
 }
 
 class ExactStart : public testing::TestWithParam<ExactCase> {};
@@ -162,7 +163,7 @@ TEST_P(ExactStart, StartsOnTheTaggedPictureAndCopiesTheRest) {
     const double tag = PictureTimeNear(from, mediaStart, row.Tag);
     const std::string out = TempFolder("exact_start") + "/clip." + row.Container;
     const TJobResult job = RunJob(source, " -ss " + TimeText(tag), out,
-                                  " -c copy -t " + TimeText(kEnd - tag) + " -exact_start 1");
+                                  " -c copy -t " + TimeText(row.End - tag) + " -exact_start 1");
     ASSERT_EQ(job.Error, "");
     ASSERT_TRUE(job.Task.Completed) << job.Task.ErrorText;
     EXPECT_EQ(job.Task.ErrorText, "");
@@ -172,10 +173,10 @@ TEST_P(ExactStart, StartsOnTheTaggedPictureAndCopiesTheRest) {
     EXPECT_EQ(CommandOutput("ffmpeg -v error -i " + Quoted(out) + " -f null - 2>&1"), "");
     const std::vector<double> shown = ShownTimes(out);
     ASSERT_FALSE(shown.empty());
-    EXPECT_NEAR(static_cast<double>(shown.size()), (kEnd - tag) * kFps, 1);
-    EXPECT_NEAR(Seconds(Probe(out, "format")["duration"]), kEnd - tag, kPicture);
+    EXPECT_NEAR(static_cast<double>(shown.size()), (row.End - tag) * kFps, 1);
+    EXPECT_NEAR(Seconds(Probe(out, "format")["duration"]), row.End - tag, kPicture);
     EXPECT_GE(Psnr(PictureAt(out, shown.back() - shown.front() - kPicture / 2),
-                   PictureAt(source, kEnd - kPicture - kPicture / 2)),
+                   PictureAt(source, row.End - kPicture - kPicture / 2)),
               40.0);
     EXPECT_NEAR(StartOf(out, "a"), shown.front(), 0.015);
     EXPECT_NEAR(SoundEnd(out), shown.back() + kPicture, kPicture);
@@ -192,31 +193,40 @@ TEST_P(ExactStart, StartsOnTheTaggedPictureAndCopiesTheRest) {
     ASSERT_NE(copied, written.end()) << "the key frame at " << key->Pts << " s was not copied";
     const long head = copied - written.begin();
     EXPECT_EQ(head, std::lround((key->Pts - mediaStart - tag) * kFps));
-    // The last key frame before the end: the pictures from there on are made anew.
-    const auto lastKey = std::find_if(from.rbegin(), from.rend(), [&](const Packet& p) {
-        return p.Key && p.Pts - mediaStart < kEnd - kPicture / 2;
+    // Copied up to the next key frame, from which the pictures before the end are made anew, or
+    // up to the first picture shown at or after the end.
+    const auto copyEnd = std::find_if(key + 1, from.end(), [&](const Packet& p) {
+        return p.Key || p.Pts - mediaStart > row.End - kPicture / 2;
     });
-    const auto tailKey = lastKey.base() - 1;
-    ASSERT_GT(tailKey, key);
-    ASSERT_GE(written.end() - copied, tailKey - key);
-    for (auto w = copied, s = key; s != tailKey; ++w, ++s)
+    ASSERT_GE(written.end() - copied, copyEnd - key);
+    for (auto w = copied, s = key; s != copyEnd; ++w, ++s)
         EXPECT_EQ(w->Hash, s->Hash) << "packet " << (w - written.begin()) << " of the clip";
 }
 
 // On a key frame, two pictures after one, and far after one; into each container. And a source
-// whose key frames are mostly not IDR pictures.
+// whose key frames are mostly not IDR pictures. Ends inside a group, and just before a key frame,
+// where no picture before the end refers to a later one.
 const ExactCase kExactCases[] = {
-    {"mp4", 2.0},  {"mp4", 2.08},
-    {"mp4", 3.6},  {"mkv", 2.0},
-    {"mkv", 2.08}, {"mkv", 3.6},
-    {"mov", 2.08}, {"mov", 3.6},
-    {"ts", 2.0},   {"ts", 2.08},
-    {"ts", 3.6},   {"mp4", 1.6, OpenGopClip}, // past the key frame at 2 s, copied from the IDR picture at 4 s
+    {"mp4", 2.0},
+    {"mp4", 2.08},
+    {"mp4", 3.6},
+    {"mkv", 2.0},
+    {"mkv", 2.08},
+    {"mkv", 3.6},
+    {"mov", 2.08},
+    {"mov", 3.6},
+    {"ts", 2.0},
+    {"ts", 2.08},
+    {"ts", 3.6},
+    {"mp4", 1.6, OpenGopClip}, // past the key frame at 2 s, copied from the IDR picture at 4 s
+    {"mp4", 2.08, nullptr, 6.0},
+    {"ts", 3.6, nullptr, 6.0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ExactStart, testing::ValuesIn(kExactCases), [](const auto& info) {
     std::string name = std::string(info.param.Source ? "open_gop_" : "") + info.param.Container + "_" +
-                       TimeText(info.param.Tag);
+                       TimeText(info.param.Tag) +
+                       (info.param.End == kEnd ? "" : "_to_" + TimeText(info.param.End));
     std::replace(name.begin(), name.end(), '.', '_');
     return name;
 });

@@ -1,7 +1,8 @@
-// Stream copies with -exact_start 1: the clip's first picture is the one at the tag, the pictures
-// from the next key frame on are the source's packets unchanged, the whole file decodes without a
-// complaint, and sound starts with the pictures. Sources with B-frames and a key frame every 2 s
-// in each container the fast cut meets; read back with the ffmpeg command and ffprobe.
+// Stream copies with -exact_start 1: the clip's first picture is the one at the tag and its last
+// the one before the end tag, the pictures from the next key frame up to the last one before the
+// end are the source's packets unchanged, the whole file decodes without a complaint, and sound
+// starts and ends with the pictures. Sources with B-frames and a key frame every 2 s in each
+// container the fast cut meets; read back with the ffmpeg command and ffprobe.
 #include "MediaFixtures.h"
 #include "TranscoderMedia.h"
 
@@ -16,14 +17,16 @@ using namespace transcoder_test;
 
 namespace {
 
-constexpr double kEnd = 5.2; // s: every clip ends here, after the key frame at 4 s
+// s: clips end here unless their row says otherwise, inside the group of the key frame at 6 s, so
+// that pictures before the end are decoded after pictures shown after it.
+constexpr double kEnd = 6.6;
 constexpr double kPicture = 1.0 / kFps;
 
 std::string MovingClip(const std::string& container) {
     const std::string audio = container == "ts" ? "-c:a mp2" : "-c:a aac";
     return MediaFixture("exact_start_source." + container,
-                        "-f lavfi -i testsrc2=size=320x240:rate=25:duration=6 "
-                        "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=6 "
+                        "-f lavfi -i testsrc2=size=320x240:rate=25:duration=8 "
+                        "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=8 "
                         "-c:v libx264 -preset veryfast -g 50 -keyint_min 50 -sc_threshold 0 -bf 2 "
                         "-pix_fmt yuv420p " +
                             audio + " -shortest");
@@ -103,6 +106,22 @@ std::vector<double> ShownTimes(const std::string& file) {
     return times;
 }
 
+// Where the sound's last packet ends, s.
+double SoundEnd(const std::string& file) {
+    double end = 0;
+    double pts = 0;
+    for (const std::string& line : Lines(
+             CommandOutput("ffprobe -v quiet -select_streams a:0 -show_entries packet=pts_time,duration_time "
+                           "-of default=nw=1 " +
+                           Quoted(file)))) {
+        if (line.rfind("pts_time=", 0) == 0)
+            pts = Seconds(line.substr(9));
+        else if (line.rfind("duration_time=", 0) == 0)
+            end = std::max(end, pts + Seconds(line.substr(14)));
+    }
+    return end;
+}
+
 // The time from the media start of the source's picture nearest to `seconds`: tags are set on
 // shown pictures.
 double PictureTimeNear(const std::vector<Packet>& packets, double mediaStart, double seconds) {
@@ -115,22 +134,23 @@ double PictureTimeNear(const std::vector<Packet>& packets, double mediaStart, do
 
 struct ExactCase {
     const char* Container;
-    double Tag;                      // s from the source's start
+    double Tag;                        // s from the source's start
     std::string (*Source)() = nullptr; // else MovingClip(Container)
+    double End = kEnd;                 // s from the source's start
 };
 
 // Open groups: its key frames every 2 s are not IDR pictures (pictures after them may refer to
 // pictures before them), but the one at 4 s is.
 std::string OpenGopClip() {
     return MediaFixture("exact_start_open_gop_idr_at_4s.mp4",
-                        "-f lavfi -i testsrc2=size=320x240:rate=25:duration=6 "
-                        "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=6 -c:v libx264 "
+                        "-f lavfi -i testsrc2=size=320x240:rate=25:duration=8 "
+                        "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=8 -c:v libx264 "
                         "-preset veryfast -x264-params open-gop=1 -bf 2 -g 50 -keyint_min 50 -sc_threshold 0 "
                         "-force_key_frames 4 -forced-idr 1 -pix_fmt yuv420p -c:a aac -shortest");
 }
 
 void PrintTo(const ExactCase& row, std::ostream* os) {
-    *os << row.Container << " from " << row.Tag << " s";
+    *os << row.Container << " from " << row.Tag << " s to " << row.End << " s";
 }
 
 class ExactStart : public testing::TestWithParam<ExactCase> {};
@@ -143,7 +163,7 @@ TEST_P(ExactStart, StartsOnTheTaggedPictureAndCopiesTheRest) {
     const double tag = PictureTimeNear(from, mediaStart, row.Tag);
     const std::string out = TempFolder("exact_start") + "/clip." + row.Container;
     const TJobResult job = RunJob(source, " -ss " + TimeText(tag), out,
-                                  " -c copy -t " + TimeText(kEnd - tag) + " -exact_start 1");
+                                  " -c copy -t " + TimeText(row.End - tag) + " -exact_start 1");
     ASSERT_EQ(job.Error, "");
     ASSERT_TRUE(job.Task.Completed) << job.Task.ErrorText;
     EXPECT_EQ(job.Task.ErrorText, "");
@@ -153,12 +173,16 @@ TEST_P(ExactStart, StartsOnTheTaggedPictureAndCopiesTheRest) {
     EXPECT_EQ(CommandOutput("ffmpeg -v error -i " + Quoted(out) + " -f null - 2>&1"), "");
     const std::vector<double> shown = ShownTimes(out);
     ASSERT_FALSE(shown.empty());
-    const long beforeTheEnd = std::count_if(
-        shown.begin(), shown.end(), [&](double t) { return t - shown.front() < kEnd - tag - kPicture / 2; });
-    EXPECT_NEAR(beforeTheEnd, std::lround((kEnd - tag) * kFps), 1);
+    EXPECT_NEAR(static_cast<double>(shown.size()), (row.End - tag) * kFps, 1);
+    EXPECT_NEAR(Seconds(Probe(out, "format")["duration"]), row.End - tag, kPicture);
+    EXPECT_GE(Psnr(PictureAt(out, shown.back() - shown.front() - kPicture / 2),
+                   PictureAt(source, row.End - kPicture - kPicture / 2)),
+              40.0);
     EXPECT_NEAR(StartOf(out, "a"), shown.front(), 0.015);
+    EXPECT_NEAR(SoundEnd(out), shown.back() + kPicture, kPicture);
 
-    // From the first key frame at or after the tag on, the packets are the source's.
+    // From the first key frame at or after the tag up to the last one before the end, the packets
+    // are the source's.
     const std::vector<Packet> written = VideoPackets(out);
     const auto key = std::find_if(from.begin(), from.end(), [&](const Packet& p) {
         return p.Key && p.Pts - mediaStart > tag - kPicture / 2 && (!row.Source || p.Pts >= 4.0);
@@ -169,22 +193,40 @@ TEST_P(ExactStart, StartsOnTheTaggedPictureAndCopiesTheRest) {
     ASSERT_NE(copied, written.end()) << "the key frame at " << key->Pts << " s was not copied";
     const long head = copied - written.begin();
     EXPECT_EQ(head, std::lround((key->Pts - mediaStart - tag) * kFps));
-    ASSERT_LE(static_cast<size_t>(written.end() - copied), static_cast<size_t>(from.end() - key));
-    for (auto w = copied, s = key; w != written.end(); ++w, ++s)
+    // Copied up to the next key frame, from which the pictures before the end are made anew, or
+    // up to the first picture shown at or after the end.
+    const auto copyEnd = std::find_if(key + 1, from.end(), [&](const Packet& p) {
+        return p.Key || p.Pts - mediaStart > row.End - kPicture / 2;
+    });
+    ASSERT_GE(written.end() - copied, copyEnd - key);
+    for (auto w = copied, s = key; s != copyEnd; ++w, ++s)
         EXPECT_EQ(w->Hash, s->Hash) << "packet " << (w - written.begin()) << " of the clip";
 }
 
 // On a key frame, two pictures after one, and far after one; into each container. And a source
-// whose key frames are mostly not IDR pictures.
+// whose key frames are mostly not IDR pictures. Ends inside a group, and just before a key frame,
+// where no picture before the end refers to a later one.
 const ExactCase kExactCases[] = {
-    {"mp4", 2.0},  {"mp4", 2.08}, {"mp4", 3.6}, {"mkv", 2.0}, {"mkv", 2.08}, {"mkv", 3.6},
-    {"mov", 2.08}, {"mov", 3.6},  {"ts", 2.0},  {"ts", 2.08}, {"ts", 3.6},
+    {"mp4", 2.0},
+    {"mp4", 2.08},
+    {"mp4", 3.6},
+    {"mkv", 2.0},
+    {"mkv", 2.08},
+    {"mkv", 3.6},
+    {"mov", 2.08},
+    {"mov", 3.6},
+    {"ts", 2.0},
+    {"ts", 2.08},
+    {"ts", 3.6},
     {"mp4", 1.6, OpenGopClip}, // past the key frame at 2 s, copied from the IDR picture at 4 s
+    {"mp4", 2.08, nullptr, 6.0},
+    {"ts", 3.6, nullptr, 6.0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ExactStart, testing::ValuesIn(kExactCases), [](const auto& info) {
     std::string name = std::string(info.param.Source ? "open_gop_" : "") + info.param.Container + "_" +
-                       TimeText(info.param.Tag);
+                       TimeText(info.param.Tag) +
+                       (info.param.End == kEnd ? "" : "_to_" + TimeText(info.param.End));
     std::replace(name.begin(), name.end(), '.', '_');
     return name;
 });
@@ -214,9 +256,10 @@ std::string InterlacedClip() {
 }
 // Key frames every 2 s that are no IDR pictures, with no pictures after them shown before them.
 std::string RecoveryPointClip() {
-    return MediaFixture("exact_start_recovery_points.mp4",
-                        "-f lavfi -i testsrc2=size=320x240:rate=25:duration=6 -c:v libx264 -preset veryfast "
-                        "-x264-params open-gop=1 -bf 2 -g 50 -keyint_min 50 -sc_threshold 0 -pix_fmt yuv420p");
+    return MediaFixture(
+        "exact_start_recovery_points.mp4",
+        "-f lavfi -i testsrc2=size=320x240:rate=25:duration=6 -c:v libx264 -preset veryfast "
+        "-x264-params open-gop=1 -bf 2 -g 50 -keyint_min 50 -sc_threshold 0 -pix_fmt yuv420p");
 }
 std::string TenBitClip() {
     return MediaFixture("exact_start_10bit.mp4",
@@ -244,8 +287,9 @@ TEST_P(ExactStartFallback, DoesThePlainFastCutAndSaysWhereItStarts) {
     std::snprintf(where, sizeof where, "starts at the key frame at %.3f s", key);
     EXPECT_NE(job.Task.ErrorText.find(row.Why), std::string::npos) << job.Task.ErrorText;
     EXPECT_NE(job.Task.ErrorText.find(where), std::string::npos) << job.Task.ErrorText;
-    if (row.PlainCutDecodesCleanly)
+    if (row.PlainCutDecodesCleanly) {
         EXPECT_EQ(CommandOutput("ffmpeg -v error -i " + Quoted(out) + " -f null - 2>&1"), "");
+    }
     // The plain fast cut: copied from that key frame on.
     const std::vector<Packet> written = VideoPackets(out);
     const auto keyPacket =
@@ -259,8 +303,8 @@ const FallbackCase kFallbacks[] = {
     {"OtherCodec", Mpeg4Clip, 2.6, 5.0, "not H.264"},
     {"Interlaced", InterlacedClip, 2.6, 5.0, "interlaced"},
     {"TenBit", TenBitClip, 2.6, 5.0, "cannot be matched"},
-    {"NoIdrPictureInsideTheClip", RecoveryPointClip, 2.6, 5.0, "no key frame to copy from lies inside the clip",
-     false},
+    {"NoIdrPictureInsideTheClip", RecoveryPointClip, 2.6, 5.0,
+     "no key frame to copy from lies inside the clip", false},
     {"NoKeyFrameInsideTheClip", H264Clip, 2.6, 3.6, "no key frame to copy from lies inside the clip"},
 };
 

@@ -8,8 +8,8 @@
 namespace ff {
 namespace {
 
-// Pictures after a key frame that are checked for reaching behind it (an open group's leading
-// pictures come right after it in decoding order).
+// Pictures after a key frame, or after the first one shown past the end, that are checked for
+// reaching behind it (reordered pictures come right after it in decoding order).
 constexpr int kLeadingPictureCheck = 32;
 
 struct THeadScan {
@@ -33,8 +33,8 @@ bool StartsAfresh(const AVStream& video, const AVPacket& key) {
 }
 
 // Reads on from where a seek landed. Times in the stream's time base.
-TLanding ScanFromLanding(AVFormatContext& format, const AVStream& video, int64_t tag, int64_t half, int64_t end,
-                         THeadScan& scan) {
+TLanding ScanFromLanding(AVFormatContext& format, const AVStream& video, int64_t tag, int64_t half,
+                         int64_t end, THeadScan& scan) {
     const int index = video.index;
     PacketPtr packet = MakePacket();
     bool candidate = false;
@@ -63,7 +63,8 @@ TLanding ScanFromLanding(AVFormatContext& format, const AVStream& video, int64_t
         if (key) {
             if (packet->pts <= tag + half)
                 scan.KeyBefore = packet->pts;
-            if (!candidate && packet->pts >= tag - half && packet->pts < end && StartsAfresh(video, *packet)) {
+            if (!candidate && packet->pts >= tag - half && packet->pts < end &&
+                StartsAfresh(video, *packet)) {
                 candidate = true;
                 after = 0;
                 scan.CopyPts = packet->pts;
@@ -101,6 +102,70 @@ THeadScan ScanHead(const std::string& fileName, const AVStream& video, int64_t t
         if (ret < 0)
             continue;
         if (ScanFromLanding(*format, video, tag, half, end, scan) != TLanding::TooLate)
+            return scan;
+    }
+    return {};
+}
+
+struct TTailScan {
+    // A picture shown before the end is decoded after one shown after it.
+    bool Reordered = false;
+    int64_t KeyPts = AV_NOPTS_VALUE; // the last key frame shown before the end
+    int64_t KeyDts = AV_NOPTS_VALUE;
+    int64_t KeyBefore = AV_NOPTS_VALUE;  // the key frame before that one, from the copy's first on
+    int64_t FirstShown = AV_NOPTS_VALUE; // the earliest picture before the end decoded from KeyPts on
+    TBytes KeyData;
+};
+
+// Reads from the key frame the copy starts with (`copyFrom`) past the end; `limit`: the pictures
+// shown from here on are not the clip's. Times in the stream's time base.
+TTailScan ScanTail(const std::string& fileName, const AVStream& video, int64_t copyFrom, int64_t limit) {
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, fileName.c_str(), nullptr, nullptr) < 0)
+        return {};
+    FormatInputPtr format(raw);
+    if (avformat_find_stream_info(format.get(), nullptr) < 0 ||
+        video.index >= static_cast<int>(format->nb_streams))
+        return {};
+    const int64_t second = av_rescale_q(AV_TIME_BASE, AV_TIME_BASE_Q, video.time_base);
+    PacketPtr packet = MakePacket();
+    // Containers without an index may land after the copy's key frame: then further back.
+    for (const int64_t back : {int64_t{0}, 2 * second, 10 * second}) {
+        if (!packet || av_seek_frame(format.get(), video.index, copyFrom - back, AVSEEK_FLAG_BACKWARD) < 0)
+            continue;
+        TTailScan scan;
+        bool reached = false;
+        bool past = false;
+        int after = 0;
+        while (av_read_frame(format.get(), packet.get()) >= 0) {
+            PacketUnref release(packet.get());
+            if (packet->stream_index != video.index || packet->pts == AV_NOPTS_VALUE)
+                continue;
+            const bool key = packet->flags & AV_PKT_FLAG_KEY;
+            if (!reached && !(key && packet->pts == copyFrom)) {
+                if (packet->pts > copyFrom)
+                    break;
+                continue;
+            }
+            reached = true;
+            if (!past && packet->pts >= limit) {
+                past = true;
+            } else if (!past && key) {
+                scan.KeyBefore = scan.KeyPts;
+                scan.KeyPts = packet->pts;
+                scan.KeyDts = packet->dts;
+                scan.FirstShown = packet->pts;
+                scan.KeyData.assign(packet->data, packet->data + packet->size);
+            }
+            if (packet->pts < limit) {
+                scan.Reordered = scan.Reordered || past;
+                scan.FirstShown = std::min(scan.FirstShown, packet->pts);
+            }
+            if (past &&
+                (++after >= kLeadingPictureCheck || (packet->dts != AV_NOPTS_VALUE && packet->dts >= limit)))
+                break;
+        }
+        if (reached)
             return scan;
     }
     return {};
@@ -154,7 +219,7 @@ TExactStart PlanExactStart(const std::string& fileName, const AVStream& video,
     TExactStart plan;
     plan.VideoStream = video.index;
     const AVRational rate = CountingFrameRate(video);
-    THeadSpan& head = plan.Head;
+    TRunSpan& head = plan.Head;
     head.Duration = std::max<int64_t>(1, av_rescale_q(1, av_inv_q(rate), video.time_base));
     const int64_t tag = av_rescale_q(window.Start, AV_TIME_BASE_Q, video.time_base);
     const int64_t end = window.Open() ? INT64_MAX : av_rescale_q(window.End, AV_TIME_BASE_Q, video.time_base);
@@ -166,39 +231,90 @@ TExactStart PlanExactStart(const std::string& fileName, const AVStream& video,
     if (scan.KeyBefore == AV_NOPTS_VALUE)
         return fallBack("no key frame was found before it");
     head.CopyFrom = scan.CopyPts;
+    head.KeepUntil = scan.CopyPts;
     plan.FirstPicture = av_rescale_q(scan.FirstShown, video.time_base, AV_TIME_BASE_Q);
-    if (scan.Found && scan.CopyPts == scan.KeyBefore)
-        return plan; // the tag lies on a key frame: a plain copy from there
-    plan.NeedsHead = true;
-    if (const std::string why = Refusal(video, container); !why.empty())
-        return fallBack(why);
+    // On a key frame the copy simply starts there.
+    plan.NeedsHead = !scan.Found || scan.CopyPts != scan.KeyBefore;
+    const std::string refusal = Refusal(video, container);
+    if (plan.NeedsHead && !refusal.empty())
+        return fallBack(refusal);
     if (!scan.Found)
         return fallBack("no key frame to copy from lies inside the clip");
 
     const AVCodecParameters& par = *video.codecpar;
-    head.InBandSets = !IsAvcC(par.extradata, par.extradata_size);
-    head.KeepFrom = tag - head.Duration / 2;
-    head.DtsLead =
-        scan.CopyDts != AV_NOPTS_VALUE ? scan.CopyPts - scan.CopyDts : par.video_delay * head.Duration;
-    head.DtsLead = std::max<int64_t>(0, head.DtsLead);
+    const bool inBandSets = !IsAvcC(par.extradata, par.extradata_size);
     TParameterSetIds ids;
     CollectParameterSetIds(par.extradata, par.extradata_size, 0, ids);
-    CollectParameterSetIds(scan.CopyData.data(), static_cast<int>(scan.CopyData.size()),
-                           head.InBandSets ? 0 : 4, ids);
+    CollectParameterSetIds(scan.CopyData.data(), static_cast<int>(scan.CopyData.size()), inBandSets ? 0 : 4,
+                           ids);
+    const TTailScan tail =
+        window.Open() ? TTailScan{} : ScanTail(fileName, video, scan.CopyPts, end - head.Duration / 2);
+    CollectParameterSetIds(tail.KeyData.data(), static_cast<int>(tail.KeyData.size()), inBandSets ? 0 : 4,
+                           ids);
     if (ids.Sps.empty())
         ids.Sps.insert(0);
-    head.ParameterSetId = FreeParameterSetId(ids);
-    if (head.ParameterSetId < 0)
-        return fallBack("it uses every parameter set number");
-    TExactHead probe;
-    std::string why;
-    if (!probe.Open(video, head, why))
-        return fallBack(why);
-    if (!head.InBandSets) {
-        plan.CodecHeader = MergeAvcC(par.extradata, par.extradata_size, probe.Sets(), probe.SetsSize());
-        if (plan.CodecHeader.empty())
-            return fallBack("its codec header cannot list a second parameter set");
+    // Each run gets a number of its own and its sets listed beside the source's.
+    auto prepare = [&](TRunSpan& span) -> std::string {
+        span.InBandSets = inBandSets;
+        span.ParameterSetId = FreeParameterSetId(ids);
+        if (span.ParameterSetId < 0)
+            return "it uses every parameter set number";
+        ids.Sps.insert(span.ParameterSetId);
+        ids.Pps.insert(span.ParameterSetId);
+        TReencodedRun probe;
+        std::string why;
+        if (!probe.Open(video, span, why))
+            return why;
+        if (inBandSets)
+            return {};
+        const bool first = plan.CodecHeader.empty();
+        TBytes merged = MergeAvcC(first ? par.extradata : plan.CodecHeader.data(),
+                                  first ? par.extradata_size : static_cast<int>(plan.CodecHeader.size()),
+                                  probe.Sets(), probe.SetsSize());
+        if (merged.empty())
+            return "its codec header cannot list another parameter set";
+        plan.CodecHeader = std::move(merged);
+        return {};
+    };
+    if (plan.NeedsHead) {
+        head.KeepFrom = tag - head.Duration / 2;
+        head.DtsLead =
+            scan.CopyDts != AV_NOPTS_VALUE ? scan.CopyPts - scan.CopyDts : par.video_delay * head.Duration;
+        head.DtsLead = std::max<int64_t>(0, head.DtsLead);
+        if (const std::string why = prepare(head); !why.empty())
+            return fallBack(why);
     }
+    if (window.Open())
+        return plan;
+    plan.ExactEnd = true;
+    plan.EndPts = end - head.Duration / 2;
+    if (!tail.Reordered)
+        return plan;
+    auto plainEnd = [&](const std::string& why) {
+        plan.ExactEnd = false;
+        plan.EndNote = "The clip does not end exactly at its end tag (" + why +
+                       "): it ends with the pictures decoded before the end tag";
+        return plan;
+    };
+    if (!refusal.empty())
+        return plainEnd(refusal);
+    const bool leading = tail.FirstShown < tail.KeyPts;
+    if (tail.KeyPts == AV_NOPTS_VALUE || (leading && tail.KeyBefore == AV_NOPTS_VALUE))
+        return plainEnd("no key frame was found before it inside the clip");
+    TRunSpan& run = plan.Tail;
+    run.Duration = head.Duration;
+    run.KeepFrom = tail.FirstShown;
+    run.KeepUntil = plan.EndPts;
+    // The tail's first picture takes the decoding time of the first packet not copied.
+    const int64_t keyDts =
+        tail.KeyDts != AV_NOPTS_VALUE ? tail.KeyDts : tail.KeyPts - par.video_delay * run.Duration;
+    run.DtsLead = std::max<int64_t>(0, tail.FirstShown - keyDts);
+    if (const std::string why = prepare(run); !why.empty())
+        return plainEnd(why);
+    plan.NeedsTail = true;
+    plan.StopCopyAt = tail.KeyPts;
+    // Pictures shown before that key frame but decoded after it refer to the group before it.
+    plan.TailDecodeFrom = leading ? tail.KeyBefore : tail.KeyPts;
     return plan;
 }
 

@@ -1,13 +1,16 @@
 // Whether a stream-copy clip can start exactly at its start tag (output option -exact_start 1),
 // and how: the source's picture stream is looked at once, from the key frame at or before the tag
 // to the first key frame after it that later pictures do not reach behind (no leading pictures
-// of an open group). The pictures in between become a re-encoded head (TExactHead); from that key
+// of an open group). The pictures in between become a re-encoded head (TReencodedRun); from that key
 // frame on every packet is copied. Where that cannot be done the task does the plain fast cut,
-// and `Fallback` says where its clip starts. Runs where the task's output is set.
+// and `Fallback` says where its clip starts. The end is looked at likewise: where pictures shown
+// before the end tag are decoded after one shown after it, the copy stops before the last key
+// frame at or before the end and the pictures from there on become a re-encoded tail; else the
+// copy stops at the first packet shown at or after the end. Runs where the task's output is set.
 #pragma once
 
-#include "ExactHead.h"
 #include "OutputStream.h"
+#include "ReencodedRun.h"
 
 #include <string>
 
@@ -16,10 +19,20 @@ namespace ff {
 struct TExactStart {
     int VideoStream = -1;   // the copied picture stream that starts exactly
     bool NeedsHead = false; // false when the tag lies on a key frame
-    THeadSpan Head;
+    TRunSpan Head;
+    bool NeedsTail = false;
+    TRunSpan Tail;
+    // Input time base. With an exact end no picture shown from `EndPts` on is copied; with a tail
+    // nothing from the key frame shown at `StopCopyAt` on in decoding order, and the tail is
+    // decoded from the key frame shown at `TailDecodeFrom`.
+    bool ExactEnd = false;
+    int64_t EndPts = AV_NOPTS_VALUE;
+    int64_t StopCopyAt = AV_NOPTS_VALUE;
+    int64_t TailDecodeFrom = AV_NOPTS_VALUE;
     int64_t FirstPicture = 0; // µs on the source clock: where the sound starts too
-    TBytes CodecHeader;       // avcC listing the head's sets beside the source's; empty in-band
+    TBytes CodecHeader;       // avcC listing the head's and tail's sets beside the source's; empty in-band
     std::string Fallback;     // for the task's end text when the clip cannot start exactly
+    std::string EndNote;      // for the task's end text when it starts exactly but cannot end so
     bool Exact() const { return VideoStream >= 0 && Fallback.empty(); }
 };
 

@@ -54,10 +54,23 @@ TStreamCopy::TStreamCopy(const AVStream& input, const TTimeWindow& window, TStre
     paces_ = RunsThroughTheClip(input);
 }
 
-void TStreamCopy::StartExactly(int64_t copyFrom, std::unique_ptr<TExactHead> head, TBytes codecHeader) {
+void TStreamCopy::StartExactly(int64_t copyFrom, std::unique_ptr<TReencodedRun> head, TBytes codecHeader) {
     copyFrom_ = copyFrom;
     head_ = std::move(head);
     codecHeader_ = std::move(codecHeader);
+}
+
+void TStreamCopy::EndExactly(int64_t endPts, std::unique_ptr<TReencodedRun> tail, int64_t stopCopyAt,
+                             int64_t tailFrom) {
+    endPts_ = endPts;
+    tail_ = std::move(tail);
+    stopCopyAt_ = stopCopyAt;
+    tailFrom_ = tailFrom;
+}
+
+int TStreamCopy::Start(std::string& error) {
+    const int ret = head_ ? head_->Start(error) : 0;
+    return ret < 0 || !tail_ ? ret : tail_->Start(error);
 }
 
 bool TStreamCopy::Setup(TOutputFile& file, std::string& error) {
@@ -134,6 +147,24 @@ int TStreamCopy::Handle(AVPacket* packet, std::string& error) {
             packet, [this, &error](AVPacket* p) { return Pass(p, error); }, error);
         if (taken != 0)
             return std::min(taken, 0);
+    }
+    if (endPts_ != AV_NOPTS_VALUE && packet->pts != AV_NOPTS_VALUE) {
+        const bool key = packet->flags & AV_PKT_FLAG_KEY;
+        if (!tail_ && packet->pts >= endPts_)
+            return Finish(error); // nothing decoded later is shown before the end
+        tailFed_ = tailFed_ || (tail_ && key && packet->pts == tailFrom_);
+        copyStopped_ = copyStopped_ || (tail_ && key && packet->pts == stopCopyAt_);
+        if (tailFed_) {
+            const int ret = tail_->Handle(
+                packet, [this, &error](AVPacket* p) { return Pass(p, error); }, error);
+            if (ret < 0)
+                return ret;
+        }
+        if (copyStopped_) {
+            const int64_t time = av_rescale_q(packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts,
+                                              input_.time_base, AV_TIME_BASE_Q);
+            return time >= window_.End ? Finish(error) : 0;
+        }
     }
     const int64_t ts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
     if (ts != AV_NOPTS_VALUE) {
@@ -224,8 +255,10 @@ int TStreamCopy::Pass(AVPacket* packet, std::string& error) {
 int TStreamCopy::Finish(std::string& error) {
     if (finished_)
         return 0;
-    if (head_ && !head_->Done()) {
-        const int ret = head_->Finish([this, &error](AVPacket* p) { return Pass(p, error); }, error);
+    for (TReencodedRun* run : {head_.get(), tail_.get()}) {
+        if (!run || run->Done())
+            continue;
+        const int ret = run->Finish([this, &error](AVPacket* p) { return Pass(p, error); }, error);
         if (ret < 0)
             return ret;
     }

@@ -3,8 +3,8 @@
 // source keeps them length-prefixed (MP4, MKV, FLV), the conversion filter is put in between.
 #pragma once
 
-#include "ExactHead.h"
 #include "OutputStream.h"
+#include "ReencodedRun.h"
 
 #include <memory>
 
@@ -23,11 +23,16 @@ public:
     // `copyFrom` (input time base); those the clip shows before it come from `head` (null when
     // the clip starts on that key frame), whose parameter sets `codecHeader` lists beside the
     // source's (empty when they travel in the stream).
-    void StartExactly(int64_t copyFrom, std::unique_ptr<TExactHead> head, TBytes codecHeader);
+    void StartExactly(int64_t copyFrom, std::unique_ptr<TReencodedRun> head, TBytes codecHeader);
+    // Before Setup, for an exact end: no picture shown from `endPts` on is copied. With a `tail`,
+    // nothing from the key frame shown at `stopCopyAt` on in decoding order either; the tail is
+    // fed from the key frame shown at `tailFrom` and makes the pictures up to the end.
+    void EndExactly(int64_t endPts, std::unique_ptr<TReencodedRun> tail, int64_t stopCopyAt,
+                    int64_t tailFrom);
     // Adds the output stream.
     bool Setup(TOutputFile& file, std::string& error);
 
-    int Start(std::string& error) override { return head_ ? head_->Start(error) : 0; }
+    int Start(std::string& error) override;
     int Handle(AVPacket* packet, std::string& error) override;
     int Finish(std::string& error) override;
 
@@ -48,8 +53,14 @@ private:
     int64_t nextDts_ = AV_NOPTS_VALUE; // predicted time of the next packet (input time base)
     PacketPtr filtered_;
     int64_t copyFrom_ = AV_NOPTS_VALUE; // input time base
-    std::unique_ptr<TExactHead> head_;
+    std::unique_ptr<TReencodedRun> head_;
     TBytes codecHeader_;
+    int64_t endPts_ = AV_NOPTS_VALUE; // input time base
+    std::unique_ptr<TReencodedRun> tail_;
+    int64_t stopCopyAt_ = AV_NOPTS_VALUE; // input time base
+    int64_t tailFrom_ = AV_NOPTS_VALUE;   // input time base
+    bool copyStopped_ = false;
+    bool tailFed_ = false;
 };
 
 } // namespace ff

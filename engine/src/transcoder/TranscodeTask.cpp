@@ -231,6 +231,16 @@ void TTranscodeTask::Abandoned() {
     outputFile_.Remove();
 }
 
+bool TTranscodeTask::OpenRun(const AVStream& input, const TRunSpan& span, std::unique_ptr<TReencodedRun>& run,
+                             std::string& error) {
+    run = std::make_unique<TReencodedRun>();
+    std::string why;
+    if (run->Open(input, span, why))
+        return true;
+    error = "Cannot encode the pictures at the clip's start or end: " + why;
+    return false;
+}
+
 bool TTranscodeTask::AddStream(const TTaskStream& stream, TOutputFile& file, TTaskProgress& progress,
                                std::vector<std::unique_ptr<TOutputStream>>& streams, std::string& error) {
     const AVStream& input = *source_->Format().streams[stream.Planned.InputIndex];
@@ -238,16 +248,15 @@ bool TTranscodeTask::AddStream(const TTaskStream& stream, TOutputFile& file, TTa
     if (stream.Planned.Use == TStreamUse::Copy) {
         auto copy = std::make_unique<TStreamCopy>(input, window_, writer);
         if (input.index == exactStart_.VideoStream && exactStart_.Exact()) {
-            std::unique_ptr<TExactHead> head;
-            if (exactStart_.NeedsHead) {
-                head = std::make_unique<TExactHead>();
-                std::string why;
-                if (!head->Open(input, exactStart_.Head, why)) {
-                    error = "Cannot encode the pictures before the first copied key frame: " + why;
-                    return false;
-                }
-            }
+            std::unique_ptr<TReencodedRun> head;
+            std::unique_ptr<TReencodedRun> tail;
+            if ((exactStart_.NeedsHead && !OpenRun(input, exactStart_.Head, head, error)) ||
+                (exactStart_.NeedsTail && !OpenRun(input, exactStart_.Tail, tail, error)))
+                return false;
             copy->StartExactly(exactStart_.Head.CopyFrom, std::move(head), exactStart_.CodecHeader);
+            if (exactStart_.ExactEnd)
+                copy->EndExactly(exactStart_.EndPts, std::move(tail), exactStart_.StopCopyAt,
+                                 exactStart_.TailDecodeFrom);
         }
         if (!copy->Setup(file, error))
             return false;
@@ -440,7 +449,7 @@ TTerminateInfo TTranscodeTask::Run(TTaskProgress& progress, TPauseGate& pause) {
     // Whole despite a read error near its end: done, with the error told.
     // What the container could not hold is told too, on the same line.
     result.Completed = true;
-    for (const std::string& note : {readText, leftOut_, exactStart_.Fallback})
+    for (const std::string& note : {readText, leftOut_, exactStart_.Fallback, exactStart_.EndNote})
         if (!note.empty())
             result.ErrorText += (result.ErrorText.empty() ? "" : "; ") + note;
     return result;

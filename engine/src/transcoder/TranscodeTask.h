@@ -89,6 +89,9 @@ private:
     int MainVideoStream() const;
     // With -exact_start 1: how the copied pictures start at the tag, or why they cannot.
     void PlanExactStartOfCopy();
+    // A re-encoded run of the exact fast cut, opened for the task.
+    static bool OpenRun(const AVStream& input, const TRunSpan& span, std::unique_ptr<TReencodedRun>& run,
+                        std::string& error);
 
     std::string inputName_;
     TInputOptions inputOptions_;

@@ -1,4 +1,4 @@
-#include "ExactHead.h"
+#include "ReencodedRun.h"
 
 #include "FFError.h"
 #include "FrameRate.h"
@@ -34,7 +34,7 @@ const char* ProfileName(int profile) {
 
 } // namespace
 
-bool TExactHead::Open(const AVStream& input, const THeadSpan& span, std::string& why) {
+bool TReencodedRun::Open(const AVStream& input, const TRunSpan& span, std::string& why) {
     input_ = &input;
     span_ = span;
     const AVCodecParameters& par = *input.codecpar;
@@ -99,7 +99,7 @@ bool TExactHead::Open(const AVStream& input, const THeadSpan& span, std::string&
     return true;
 }
 
-int TExactHead::Start(std::string& error) {
+int TReencodedRun::Start(std::string& error) {
     const AVCodecParameters& par = *input_->codecpar;
     const AVCodec* codec = avcodec_find_decoder(par.codec_id);
     decoder_ = MakeCodecContext(codec);
@@ -110,13 +110,13 @@ int TExactHead::Start(std::string& error) {
         ret = avcodec_open2(decoder_.get(), codec, nullptr);
     }
     if (ret < 0)
-        error = FFErrorText("Cannot open the decoder for the pictures before the first copied key frame", ret,
-                            {}, input_->index);
+        error = FFErrorText("Cannot open the decoder for the pictures to re-encode", ret, {}, input_->index);
     return ret;
 }
 
-int TExactHead::Handle(AVPacket* packet, const TWrite& write, std::string& error) {
-    if ((packet->flags & AV_PKT_FLAG_KEY) && packet->pts == span_.CopyFrom) {
+int TReencodedRun::Handle(AVPacket* packet, const TWrite& write, std::string& error) {
+    if (span_.CopyFrom != AV_NOPTS_VALUE && (packet->flags & AV_PKT_FLAG_KEY) &&
+        packet->pts == span_.CopyFrom) {
         const int ret = Finish(write, error);
         return ret < 0 ? ret : 0;
     }
@@ -124,7 +124,7 @@ int TExactHead::Handle(AVPacket* packet, const TWrite& write, std::string& error
     return ret < 0 ? ret : 1;
 }
 
-int TExactHead::Finish(const TWrite& write, std::string& error) {
+int TReencodedRun::Finish(const TWrite& write, std::string& error) {
     if (done_)
         return 0;
     done_ = true;
@@ -132,11 +132,10 @@ int TExactHead::Finish(const TWrite& write, std::string& error) {
     return ret < 0 ? ret : Encode(nullptr, write, error);
 }
 
-int TExactHead::Decode(const AVPacket* packet, const TWrite& write, std::string& error) {
+int TReencodedRun::Decode(const AVPacket* packet, const TWrite& write, std::string& error) {
     int ret = avcodec_send_packet(decoder_.get(), packet);
     if (ret < 0 && ret != AVERROR_EOF) {
-        error = FFErrorText("Cannot decode the pictures before the first copied key frame", ret, {},
-                            input_->index);
+        error = FFErrorText("Cannot decode the pictures to re-encode", ret, {}, input_->index);
         return ret;
     }
     for (;;) {
@@ -144,19 +143,18 @@ int TExactHead::Decode(const AVPacket* packet, const TWrite& write, std::string&
         if (ret == AVERROR(EAGAIN) || ret == AVERROR_EOF)
             return 0;
         if (ret < 0) {
-            error = FFErrorText("Cannot decode the pictures before the first copied key frame", ret, {},
-                                input_->index);
+            error = FFErrorText("Cannot decode the pictures to re-encode", ret, {}, input_->index);
             return ret;
         }
         const int64_t shown = frame_->best_effort_timestamp;
-        if (shown == AV_NOPTS_VALUE || shown < span_.KeepFrom || shown >= span_.CopyFrom) {
+        if (shown == AV_NOPTS_VALUE || shown < span_.KeepFrom || shown >= span_.KeepUntil) {
             av_frame_unref(frame_.get());
             continue;
         }
         if (frame_->width != encoder_->width || frame_->height != encoder_->height ||
             frame_->format != encoder_->pix_fmt) {
             av_frame_unref(frame_.get());
-            error = "The pictures before the first copied key frame change their size or pixel format";
+            error = "The pictures to re-encode change their size or pixel format";
             return AVERROR(EINVAL);
         }
         frame_->pts = shown;
@@ -168,7 +166,7 @@ int TExactHead::Decode(const AVPacket* packet, const TWrite& write, std::string&
     }
 }
 
-int TExactHead::Encode(const AVFrame* frame, const TWrite& write, std::string& error) {
+int TReencodedRun::Encode(const AVFrame* frame, const TWrite& write, std::string& error) {
     int ret = avcodec_send_frame(encoder_.get(), frame);
     while (ret >= 0) {
         ret = avcodec_receive_packet(encoder_.get(), encoded_.get());
@@ -196,8 +194,8 @@ int TExactHead::Encode(const AVFrame* frame, const TWrite& write, std::string& e
             return ret;
     }
     if (error.empty())
-        error = FFErrorText("Cannot encode the pictures before the first copied key frame", ret, {},
-                            input_->index);
+        error =
+            FFErrorText("Cannot re-encode the pictures at the clip's start or end", ret, {}, input_->index);
     return ret;
 }
 

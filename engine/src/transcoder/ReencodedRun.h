@@ -1,0 +1,64 @@
+// A re-encoded run of an exact fast cut: the head, the H.264 pictures from the start tag up to the
+// key frame from which the source's packets are copied, or the tail, the pictures from the last
+// copied group's end up to the end tag. It decodes the source's packets from a key frame before
+// the run and encodes the pictures it keeps with libx264, set up like the source (size, pixel
+// format, profile, level, sample aspect, colours, rate) but with parameter set numbers of its
+// own, so that every set can stand side by side in one stream.
+// Runs on the task's worker thread.
+#pragma once
+
+#include "FFPtr.h"
+#include "H264ParameterSets.h"
+
+#include <functional>
+#include <string>
+
+namespace ff {
+
+// Where the run lies, in the input stream's time base.
+struct TRunSpan {
+    int64_t KeepFrom = 0;  // the pictures shown from here on are kept...
+    int64_t KeepUntil = 0; // ...up to here
+    // Showing time of the key frame the copy starts with, on which the head is written; none for
+    // a tail, which is written when its stream finishes.
+    int64_t CopyFrom = AV_NOPTS_VALUE;
+    int64_t DtsLead = 0;  // how far the run's decoding times run ahead of its showing times
+    int64_t Duration = 1; // of one picture
+    int ParameterSetId = 0;
+    bool InBandSets = false; // start-code stream: the sets travel in the run's first packet
+};
+
+class TReencodedRun {
+public:
+    using TWrite = std::function<int(AVPacket*)>; // takes the packet's data
+
+    // Opens the encoder; false with the reason when the source's pictures cannot be matched.
+    bool Open(const AVStream& input, const TRunSpan& span, std::string& why);
+    // The head's parameter sets in start-code form (empty with in-band sets).
+    const uint8_t* Sets() const { return encoder_->extradata; }
+    int SetsSize() const { return encoder_->extradata_size; }
+    // Opens the decoder for the run; 0 or an AVERROR with `error`.
+    int Start(std::string& error);
+
+    bool Done() const { return done_; }
+    // A packet of the source's picture stream, in decoding order: 1 when it belongs to the head;
+    // 0 for the key frame the copy starts with, by when the whole head is written. A tail takes
+    // every packet (1) and leaves it to its caller.
+    int Handle(AVPacket* packet, const TWrite& write, std::string& error);
+    // The stream ends: what was decoded is written.
+    int Finish(const TWrite& write, std::string& error);
+
+private:
+    int Decode(const AVPacket* packet, const TWrite& write, std::string& error);
+    int Encode(const AVFrame* frame, const TWrite& write, std::string& error);
+
+    const AVStream* input_ = nullptr;
+    TRunSpan span_;
+    CodecContextPtr decoder_;
+    CodecContextPtr encoder_;
+    FramePtr frame_;
+    PacketPtr encoded_;
+    bool done_ = false;
+};
+
+} // namespace ff

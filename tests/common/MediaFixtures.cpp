@@ -3,13 +3,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
 std::string MediaFixture(const std::string& fileName, const std::string& ffmpegArgs) {
-    const fs::path folder = fs::path(ORVIA_FIXTURE_DIR);
+    // Kept under a folder named after the recipe, so a test whose recipe changed never finds the
+    // file an older recipe made under the same name.
+    char recipe[32];
+    std::snprintf(recipe, sizeof recipe, "%016zx", std::hash<std::string>{}(ffmpegArgs));
+    const fs::path folder = fs::path(ORVIA_FIXTURE_DIR) / recipe;
     const fs::path target = folder / fileName;
     if (fs::exists(target))
         return target.string();

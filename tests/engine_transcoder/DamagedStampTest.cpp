@@ -1,6 +1,7 @@
 // A file whose stamps were damaged: one picture and one sound packet claim a time minutes past the
-// file's end. A job times them after the packets before them instead of filling the gap, so it
-// ends soon with a clip as long as the source.
+// file's end; or a picture that claims hours in a file whose stated length a made-up stream
+// stretched further still. A job times them after the packets before them instead of filling the
+// gap, so it ends soon with a clip as long as the source.
 #include "TranscoderMedia.h"
 
 #include <cstdint>
@@ -62,6 +63,32 @@ TEST_P(DamagedStamps, TheJobEndsWithAClipAsLongAsTheSource) {
     ASSERT_TRUE(result.Task.Completed) << result.Task.ErrorText;
     EXPECT_NEAR(Seconds(Probe(output, "format")["duration"]), 3.0, 0.5);
     EXPECT_NEAR(CountFrames(output, "v"), 3 * kFps, 3);
+    std::filesystem::remove_all(folder);
+}
+
+// One second of MPEG-PS whose 13th picture claims to be shown 20000 s (5.5 h) in, with a third
+// stream of a kind the reader cannot tell (raw pictures) 40000 s in: the file states a length of
+// 11 h, its picture and sound streams one second each.
+std::string MpegWithAStreamClaimingHours() {
+    return MediaFixture("stream_claiming_hours.mpeg",
+                        "-f lavfi -i testsrc2=size=160x120:rate=25:duration=1 "
+                        "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 "
+                        "-itsoffset 40000 -f lavfi -i color=black:size=16x16:rate=1:duration=1 "
+                        "-map 0:v -map 1:a -map 2:v -fps_mode:v:1 passthrough -c:v:0 mpeg1video -g 10 "
+                        "-c:v:1 rawvideo -pix_fmt:v:1 gray -c:a mp2 "
+                        "-bsf:v:0 'setts=pts=if(eq(N\\,12)\\,PTS+20000*90000\\,PTS)'");
+}
+
+TEST(DamagedStampsInAStretchedFile, AReencodingEndsWithAClipAsLongAsTheSource) {
+    const std::string input = MpegWithAStreamClaimingHours();
+    ASSERT_GT(Seconds(Probe(input, "format")["duration"]), 30000.0); // the damage the job must see through
+    const std::string folder = TempFolder("stretched");
+    const std::string output = folder + "/out.mp4";
+    const TJobResult result = RunJob(input, "", output, " -c:v mpeg4 -c:a aac");
+    ASSERT_TRUE(result.Error.empty()) << result.Error;
+    ASSERT_TRUE(result.Task.Completed) << result.Task.ErrorText;
+    EXPECT_NEAR(Seconds(Probe(output, "format")["duration"]), 1.0, 0.3);
+    EXPECT_NEAR(CountFrames(output, "v"), kFps, 3);
     std::filesystem::remove_all(folder);
 }
 

@@ -13,6 +13,11 @@ constexpr int64_t kFirstBackoff = AV_TIME_BASE;    // µs
 constexpr int64_t kSoundLookBack = 1000;           // µs before a key picture's decoding: an earlier one
 constexpr int64_t kStampSlack = 60 * AV_TIME_BASE; // µs past the stated end that a stamp may still lie
 
+// µs: the latest stamp a stream or file that starts at `start` and lasts `duration` (µs) may hold.
+int64_t LatestStamp(int64_t start, int64_t duration) {
+    return start + duration + std::max(kStampSlack, duration);
+}
+
 // An MPEG-1/2 picture's place in display order: its GOP's first picture plus its temporal
 // reference. `gopStart` (pictures counted before the GOP header) is updated when the packet opens
 // a GOP. -1 when the packet holds no picture header or no GOP was seen yet.
@@ -42,13 +47,28 @@ TInputReader::TInputReader(TPacketSource& source, int videoStream, std::string i
     const AVFormatContext& format = source.Format();
     mediaStart_ = format.start_time == AV_NOPTS_VALUE ? 0 : format.start_time;
     // A length guessed from the bit rate is no bound; one the container states or its stamps show is.
-    if (format.duration > 0 && format.duration_estimation_method != AVFMT_DURATION_FROM_BITRATE)
-        latestStamp_ = mediaStart_ + format.duration + std::max(kStampSlack, format.duration);
+    if (format.duration_estimation_method == AVFMT_DURATION_FROM_BITRATE)
+        return;
+    if (format.duration > 0)
+        fileLatestStamp_ = LatestStamp(mediaStart_, format.duration);
+    // A stream's own end bounds its stamps: the file's end may come from a stream that damage
+    // made up, claiming hours.
+    for (unsigned i = 0; i < format.nb_streams; ++i) {
+        const AVStream& stream = *format.streams[i];
+        const int64_t start = stream.start_time == AV_NOPTS_VALUE
+                                  ? mediaStart_
+                                  : av_rescale_q(stream.start_time, stream.time_base, AV_TIME_BASE_Q);
+        const int64_t duration = av_rescale_q(stream.duration, stream.time_base, AV_TIME_BASE_Q);
+        streamLatestStamps_.push_back(stream.duration > 0 ? LatestStamp(start, duration) : fileLatestStamp_);
+    }
 }
 
-bool TInputReader::PastTheEnd(int64_t stamp, AVRational timeBase) const {
-    return stamp != AV_NOPTS_VALUE && latestStamp_ != AV_NOPTS_VALUE &&
-           av_compare_ts(stamp, timeBase, latestStamp_, AV_TIME_BASE_Q) > 0;
+bool TInputReader::PastTheEnd(int64_t stamp, int streamIndex) const {
+    const AVStream& stream = *source_.Format().streams[streamIndex];
+    const int64_t latest = size_t(streamIndex) < streamLatestStamps_.size() ? streamLatestStamps_[streamIndex]
+                                                                            : fileLatestStamp_;
+    return stamp != AV_NOPTS_VALUE && latest != AV_NOPTS_VALUE &&
+           av_compare_ts(stamp, stream.time_base, latest, AV_TIME_BASE_Q) > 0;
 }
 
 void TInputReader::MendStampsPastTheEnd(AVPacket& packet) {
@@ -58,12 +78,12 @@ void TInputReader::MendStampsPastTheEnd(AVPacket& packet) {
     int64_t& next = nextDts_[packet.stream_index];
     // A damaged stamp: filling the gap up to it would make hours of a one-second file. The packet
     // follows the one before it instead, keeping its own reorder lead.
-    if (PastTheEnd(packet.dts, stream.time_base)) {
+    if (PastTheEnd(packet.dts, packet.stream_index)) {
         const int64_t lead = packet.pts != AV_NOPTS_VALUE ? packet.pts - packet.dts : 0;
         packet.dts = next;
         packet.pts = next == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : next + lead;
     }
-    if (PastTheEnd(packet.pts, stream.time_base))
+    if (PastTheEnd(packet.pts, packet.stream_index))
         packet.pts = packet.dts;
     if (packet.dts == AV_NOPTS_VALUE)
         return;

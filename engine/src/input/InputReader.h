@@ -4,8 +4,8 @@
 // the reader checks where it landed and seeks further back until it finds such a key frame.
 // Raw streams without time stamps are read from the start and stamped by counting pictures;
 // MPEG-1/2 pictures also get their display time from their GOP and temporal reference, reordered
-// H.264 pictures from their order count. Stamps far past the container's stated end are
-// taken as damaged and follow the packets before them.
+// H.264 pictures from their order count. Stamps far past the end the container states for
+// their stream (or the file) are taken as damaged and follow the packets before them.
 // Used by the task's worker thread only.
 #pragma once
 
@@ -40,8 +40,9 @@ public:
 
 private:
     int ReadStamped(AVPacket* packet);
-    // True for a stamp far past the end the container states: a damaged one.
-    bool PastTheEnd(int64_t stamp, AVRational timeBase) const;
+    // True for a stamp (in the stream's time base) far past the end the container states for the
+    // stream, or for the file when it states none for the stream: a damaged one.
+    bool PastTheEnd(int64_t stamp, int streamIndex) const;
     // Moves damaged stamps to where the stream's packets before them lead.
     void MendStampsPastTheEnd(AVPacket& packet);
     // Reads on and keeps, pending, the packets from the last key frame at or before `target`
@@ -64,11 +65,12 @@ private:
     std::string inputName_;
     bool hasTimestamps_;
     int64_t mediaStart_ = 0;
-    int64_t latestStamp_ = AV_NOPTS_VALUE;  // µs on the source clock; later stamps are damaged
-    std::vector<int64_t> nextDts_;          // per stream: where its next packet is due
-    int64_t countedPackets_ = 0;            // video packets read from a source without time stamps
-    int64_t gopStart_ = -1;                 // counted packets before the last MPEG GOP header
-    std::unique_ptr<TH264Order> h264Order_; // for raw H.264 with reordered pictures
+    int64_t fileLatestStamp_ = AV_NOPTS_VALUE; // µs on the source clock; later stamps are damaged
+    std::vector<int64_t> streamLatestStamps_;  // the same per stream known at opening: its own or the file's
+    std::vector<int64_t> nextDts_;             // per stream: where its next packet is due
+    int64_t countedPackets_ = 0;               // video packets read from a source without time stamps
+    int64_t gopStart_ = -1;                    // counted packets before the last MPEG GOP header
+    std::unique_ptr<TH264Order> h264Order_;    // for raw H.264 with reordered pictures
     std::deque<PacketPtr> pending_;
 };
 

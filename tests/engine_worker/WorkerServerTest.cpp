@@ -136,8 +136,8 @@ bool CopiedWhole(const std::string& clip, const std::string& out) {
     std::exit(completed && CountFrames(out, "v") == 75 ? 0 : 1);
 }
 
-// With `threads` other threads running, copies a clip, stops the server, and copies again; exits 0
-// when the stopped server was replaced and both copies are whole.
+// With `threads` other threads running, copies a clip, stops the server, and copies twice more;
+// exits 0 when the stopped server was replaced and every copy is whole.
 [[noreturn]] void CopyAcrossAStoppedServer(int threads, const std::string& clip, const std::string& folder) {
     TOtherThreads others(threads);
     const bool first = CopiedWhole(clip, folder + "/first.mp4");
@@ -147,10 +147,14 @@ bool CopiedWhole(const std::string& clip, const std::string& out) {
             server = pid;
     if (server > 0)
         kill(server, SIGSTOP);
+    // The spare worker the server made before it stopped may take the next copy without asking
+    // it for anything; the copy after that needs a worker from the server for sure.
     const bool second = CopiedWhole(clip, folder + "/second.mp4");
+    const bool third = CopiedWhole(clip, folder + "/third.mp4");
     const bool replaced = server > 0 && !LiveChildren(getpid()).count(server);
-    std::fprintf(stderr, "first %d, second %d, server %d replaced %d\n", first, second, server, replaced);
-    std::exit(first && second && replaced ? 0 : 1);
+    std::fprintf(stderr, "first %d, second %d, third %d, server %d replaced %d\n", first, second, third, server,
+                 replaced);
+    std::exit(first && second && third && replaced ? 0 : 1);
 }
 
 TEST(WorkerServer, AJobCompletesWhicheverProcessIsItsServer) {

@@ -4,8 +4,10 @@
 #include "WorkerTimes.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace ff::worker {
@@ -45,6 +47,13 @@ TWorkerProcess::TCheck TWorkerProcess::Check(TMessageType type, const TCheckOrde
             if (received != TChannel::TReceived::Timeout || waited > kCheckLimit ||
                 (waited > kSilenceLimit && !started))
                 break;
+        }
+        // A worker that ends at once may close its channel before its server's word that it
+        // started is read: that word decides between a lost check and a spare never reached.
+        while (received == TChannel::TReceived::Closed && !started &&
+               std::chrono::steady_clock::now() - begun <= kSilenceLimit) {
+            std::this_thread::sleep_for(kServerPollInterval);
+            started = TWorkerServer::Instance().Answered(ticket_);
         }
     }
     TCheckAnswer answer;

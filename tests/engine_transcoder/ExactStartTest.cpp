@@ -1,8 +1,9 @@
-// Stream copies with -exact_start 1: the clip's first picture is the one at the tag and its last
-// the one before the end tag, the pictures from the next key frame up to the last one before the
-// end are the source's packets unchanged, the whole file decodes without a complaint, and sound
-// starts and ends with the pictures. Sources with B-frames and a key frame every 2 s in each
-// container the fast cut meets; read back with the ffmpeg command and ffprobe.
+// Stream copies with -exact_start 1: the clip's first picture is the first shown at or after the
+// tag, at the clip's time 0, and its last the one before the end tag; the pictures from the next
+// key frame up to the last one before the end are the source's packets unchanged, the whole file
+// decodes without a complaint, and sound starts and ends with the pictures. Sources with B-frames
+// and a key frame every 2 s in each container the fast cut meets; read back with the ffmpeg
+// command and ffprobe.
 #include "MediaFixtures.h"
 #include "TranscoderMedia.h"
 
@@ -132,11 +133,25 @@ double PictureTimeNear(const std::vector<Packet>& packets, double mediaStart, do
     return best;
 }
 
+// The source's pictures shown from `from` up to `end`, s from the media start: those an exact
+// clip holds, its first shown first.
+std::vector<double> PicturesBetween(const std::vector<Packet>& packets, double mediaStart, double from,
+                                    double end) {
+    constexpr double kRounding = 1e-6; // of times printed in µs
+    std::vector<double> times;
+    for (const Packet& p : packets)
+        if (p.Pts - mediaStart > from - kRounding && p.Pts - mediaStart < end - kRounding)
+            times.push_back(p.Pts - mediaStart);
+    std::sort(times.begin(), times.end());
+    return times;
+}
+
 struct ExactCase {
     const char* Container;
-    double Tag;                        // s from the source's start
+    double Tag;                        // s from the source's start, moved onto the nearest picture
     std::string (*Source)() = nullptr; // else MovingClip(Container)
     double End = kEnd;                 // s from the source's start
+    double After = 0;                  // s the tag lies after that picture: a tag between two
 };
 
 // Open groups: its key frames every 2 s are not IDR pictures (pictures after them may refer to
@@ -150,7 +165,7 @@ std::string OpenGopClip() {
 }
 
 void PrintTo(const ExactCase& row, std::ostream* os) {
-    *os << row.Container << " from " << row.Tag << " s to " << row.End << " s";
+    *os << row.Container << " from " << row.Tag + row.After << " s to " << row.End << " s";
 }
 
 class ExactStart : public testing::TestWithParam<ExactCase> {};
@@ -160,23 +175,35 @@ TEST_P(ExactStart, StartsOnTheTaggedPictureAndCopiesTheRest) {
     const std::string source = row.Source ? row.Source() : MovingClip(row.Container);
     const std::vector<Packet> from = VideoPackets(source);
     const double mediaStart = Seconds(Probe(source, "format")["start_time"]);
-    const double tag = PictureTimeNear(from, mediaStart, row.Tag);
-    const std::string out = TempFolder("exact_start") + "/clip." + row.Container;
+    const double tag = PictureTimeNear(from, mediaStart, row.Tag) + row.After;
+    const std::vector<double> kept = PicturesBetween(from, mediaStart, tag, row.End);
+    ASSERT_FALSE(kept.empty());
+    const std::string folder = TempFolder("exact_start");
+    const std::string out = folder + "/clip." + row.Container;
     const TJobResult job = RunJob(source, " -ss " + TimeText(tag), out,
                                   " -c copy -t " + TimeText(row.End - tag) + " -exact_start 1");
     ASSERT_EQ(job.Error, "");
     ASSERT_TRUE(job.Task.Completed) << job.Task.ErrorText;
     EXPECT_EQ(job.Task.ErrorText, "");
 
-    // Half a picture early, so that ffmpeg's rounding of the time cannot skip the tagged picture.
-    EXPECT_GE(Psnr(PictureAt(out, 0), PictureAt(source, tag - kPicture / 2)), 40.0);
+    // The first picture shown at or after the tag, as a re-encoded clip starts. Half a picture
+    // early, so that ffmpeg's rounding of the time cannot skip it.
+    EXPECT_GE(Psnr(PictureAt(out, 0), PictureAt(source, kept.front() - kPicture / 2)), 40.0);
     EXPECT_EQ(CommandOutput("ffmpeg -v error -i " + Quoted(out) + " -f null - 2>&1"), "");
     const std::vector<double> shown = ShownTimes(out);
     ASSERT_FALSE(shown.empty());
-    EXPECT_NEAR(static_cast<double>(shown.size()), (row.End - tag) * kFps, 1);
+    // None hidden before the clip's start, none lost.
+    EXPECT_EQ(shown.size(), kept.size());
+    EXPECT_NEAR(shown.front(), StartOf(out, "v"), 0.001);
+    // The clip re-encoded from the same tag starts with the same picture.
+    const std::string reencoded = folder + "/reencoded." + row.Container;
+    ASSERT_TRUE(
+        RunJob(source, " -ss " + TimeText(tag), reencoded, " -c:v libx264 -t " + TimeText(row.End - tag))
+            .Task.Completed);
+    EXPECT_GE(Psnr(PictureAt(reencoded, 0), PictureAt(source, kept.front() - kPicture / 2)), 30.0);
     EXPECT_NEAR(Seconds(Probe(out, "format")["duration"]), row.End - tag, kPicture);
     EXPECT_GE(Psnr(PictureAt(out, shown.back() - shown.front() - kPicture / 2),
-                   PictureAt(source, row.End - kPicture - kPicture / 2)),
+                   PictureAt(source, kept.back() - kPicture / 2)),
               40.0);
     EXPECT_NEAR(StartOf(out, "a"), shown.front(), 0.015);
     EXPECT_NEAR(SoundEnd(out), shown.back() + kPicture, kPicture);
@@ -192,11 +219,12 @@ TEST_P(ExactStart, StartsOnTheTaggedPictureAndCopiesTheRest) {
         std::find_if(written.begin(), written.end(), [&](const Packet& p) { return p.Hash == key->Hash; });
     ASSERT_NE(copied, written.end()) << "the key frame at " << key->Pts << " s was not copied";
     const long head = copied - written.begin();
-    EXPECT_EQ(head, std::lround((key->Pts - mediaStart - tag) * kFps));
+    EXPECT_EQ(head, std::lower_bound(kept.begin(), kept.end(), key->Pts - mediaStart - kPicture / 2) -
+                        kept.begin());
     // Copied up to the next key frame, from which the pictures before the end are made anew, or
     // up to the first picture shown at or after the end.
     const auto copyEnd = std::find_if(key + 1, from.end(), [&](const Packet& p) {
-        return p.Key || p.Pts - mediaStart > row.End - kPicture / 2;
+        return p.Key || p.Pts - mediaStart > kept.back() + kPicture / 2;
     });
     ASSERT_GE(written.end() - copied, copyEnd - key);
     for (auto w = copied, s = key; s != copyEnd; ++w, ++s)
@@ -205,7 +233,8 @@ TEST_P(ExactStart, StartsOnTheTaggedPictureAndCopiesTheRest) {
 
 // On a key frame, two pictures after one, and far after one; into each container. And a source
 // whose key frames are mostly not IDR pictures. Ends inside a group, and just before a key frame,
-// where no picture before the end refers to a later one.
+// where no picture before the end refers to a later one. Tags between two pictures, halfway and
+// just before a key frame; an end between two pictures too.
 const ExactCase kExactCases[] = {
     {"mp4", 2.0},
     {"mp4", 2.08},
@@ -221,11 +250,19 @@ const ExactCase kExactCases[] = {
     {"mp4", 1.6, OpenGopClip}, // past the key frame at 2 s, copied from the IDR picture at 4 s
     {"mp4", 2.08, nullptr, 6.0},
     {"ts", 3.6, nullptr, 6.0},
+    {.Container = "mp4", .Tag = 2.48, .After = 0.02},
+    {.Container = "mp4", .Tag = 3.6, .After = 0.02},
+    {.Container = "mp4", .Tag = 3.96, .After = 0.02},
+    {.Container = "mp4", .Tag = 2.48, .End = 6.5, .After = 0.02},
+    {.Container = "mkv", .Tag = 2.48, .After = 0.02},
+    {.Container = "mkv", .Tag = 3.6, .After = 0.01},
+    {.Container = "ts", .Tag = 2.48, .After = 0.02},
+    {.Container = "ts", .Tag = 3.6, .After = 0.02},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ExactStart, testing::ValuesIn(kExactCases), [](const auto& info) {
     std::string name = std::string(info.param.Source ? "open_gop_" : "") + info.param.Container + "_" +
-                       TimeText(info.param.Tag) +
+                       TimeText(info.param.Tag + info.param.After) +
                        (info.param.End == kEnd ? "" : "_to_" + TimeText(info.param.End));
     std::replace(name.begin(), name.end(), '.', '_');
     return name;

@@ -13,11 +13,13 @@ namespace {
 constexpr int kLeadingPictureCheck = 32;
 
 struct THeadScan {
-    int64_t KeyBefore = AV_NOPTS_VALUE; // showing time of the key frame at or before the tag
-    bool Found = false;                 // a key frame to copy from lies inside the clip
+    // Showing time of the key frame at or before the tag, or of the first one when the tag lies
+    // before it: where the plain fast cut starts.
+    int64_t KeyBefore = AV_NOPTS_VALUE;
+    bool Found = false; // a key frame to copy from lies inside the clip
     int64_t CopyPts = AV_NOPTS_VALUE;
     int64_t CopyDts = AV_NOPTS_VALUE;
-    int64_t FirstShown = AV_NOPTS_VALUE; // the clip's first picture: the one nearest the tag
+    int64_t FirstShown = AV_NOPTS_VALUE; // the clip's first picture: the first shown at or after the tag
     TBytes CopyData;                     // that key frame's packet, for the parameter sets it carries
 };
 
@@ -32,9 +34,10 @@ bool StartsAfresh(const AVStream& video, const AVPacket& key) {
     return HasIdrPicture(key.data, key.size, NalLengthSize(par.extradata, par.extradata_size));
 }
 
-// Reads on from where a seek landed. Times in the stream's time base.
-TLanding ScanFromLanding(AVFormatContext& format, const AVStream& video, int64_t tag, int64_t half,
-                         int64_t end, THeadScan& scan) {
+// Reads on from where a seek landed. Times in the stream's time base. At the file's start the
+// first key frame is never too late: the tag lies before the first picture.
+TLanding ScanFromLanding(AVFormatContext& format, const AVStream& video, int64_t tag, int64_t end,
+                         bool fileStart, THeadScan& scan) {
     const int index = video.index;
     PacketPtr packet = MakePacket();
     bool candidate = false;
@@ -47,10 +50,10 @@ TLanding ScanFromLanding(AVFormatContext& format, const AVStream& video, int64_t
         if (scan.KeyBefore == AV_NOPTS_VALUE) {
             if (!key)
                 continue;
-            if (packet->pts > tag + half)
+            if (packet->pts > tag && !fileStart)
                 return TLanding::TooLate;
         }
-        if (packet->pts >= tag - half && (scan.FirstShown == AV_NOPTS_VALUE || packet->pts < scan.FirstShown))
+        if (packet->pts >= tag && (scan.FirstShown == AV_NOPTS_VALUE || packet->pts < scan.FirstShown))
             scan.FirstShown = packet->pts;
         if (candidate) {
             if (key || ++after >= kLeadingPictureCheck) {
@@ -61,10 +64,9 @@ TLanding ScanFromLanding(AVFormatContext& format, const AVStream& video, int64_t
                 candidate = false; // a leading picture: that key frame does not start a closed group
         }
         if (key) {
-            if (packet->pts <= tag + half)
+            if (packet->pts <= tag || scan.KeyBefore == AV_NOPTS_VALUE)
                 scan.KeyBefore = packet->pts;
-            if (!candidate && packet->pts >= tag - half && packet->pts < end &&
-                StartsAfresh(video, *packet)) {
+            if (!candidate && packet->pts >= tag && packet->pts < end && StartsAfresh(video, *packet)) {
                 candidate = true;
                 after = 0;
                 scan.CopyPts = packet->pts;
@@ -79,8 +81,7 @@ TLanding ScanFromLanding(AVFormatContext& format, const AVStream& video, int64_t
     return scan.Found ? TLanding::Found : TLanding::NotFound;
 }
 
-THeadScan ScanHead(const std::string& fileName, const AVStream& video, int64_t tag, int64_t half,
-                   int64_t end) {
+THeadScan ScanHead(const std::string& fileName, const AVStream& video, int64_t tag, int64_t end) {
     THeadScan scan;
     AVFormatContext* raw = nullptr;
     if (avformat_open_input(&raw, fileName.c_str(), nullptr, nullptr) < 0)
@@ -101,7 +102,7 @@ THeadScan ScanHead(const std::string& fileName, const AVStream& video, int64_t t
                             : av_seek_frame(format.get(), video.index, tag - back, AVSEEK_FLAG_BACKWARD);
         if (ret < 0)
             continue;
-        if (ScanFromLanding(*format, video, tag, half, end, scan) != TLanding::TooLate)
+        if (ScanFromLanding(*format, video, tag, end, back < 0, scan) != TLanding::TooLate)
             return scan;
     }
     return {};
@@ -221,9 +222,14 @@ TExactStart PlanExactStart(const std::string& fileName, const AVStream& video,
     const AVRational rate = CountingFrameRate(video);
     TRunSpan& head = plan.Head;
     head.Duration = std::max<int64_t>(1, av_rescale_q(1, av_inv_q(rate), video.time_base));
-    const int64_t tag = av_rescale_q(window.Start, AV_TIME_BASE_Q, video.time_base);
-    const int64_t end = window.Open() ? INT64_MAX : av_rescale_q(window.End, AV_TIME_BASE_Q, video.time_base);
-    const THeadScan scan = ScanHead(fileName, video, tag, head.Duration / 2, end);
+    // Rounded up, so that the pictures kept are those a re-encoded clip keeps: from the first shown
+    // at or after the tag to the last shown before the end.
+    const auto inStream = [&](int64_t time) {
+        return av_rescale_q_rnd(time, AV_TIME_BASE_Q, video.time_base, AV_ROUND_UP);
+    };
+    const int64_t tag = inStream(window.Start);
+    const int64_t end = window.Open() ? INT64_MAX : inStream(window.End);
+    const THeadScan scan = ScanHead(fileName, video, tag, end);
     auto fallBack = [&](const std::string& why) {
         plan.Fallback = FallbackText(why, scan, video, mediaStart);
         return plan;
@@ -233,8 +239,8 @@ TExactStart PlanExactStart(const std::string& fileName, const AVStream& video,
     head.CopyFrom = scan.CopyPts;
     head.KeepUntil = scan.CopyPts;
     plan.FirstPicture = av_rescale_q(scan.FirstShown, video.time_base, AV_TIME_BASE_Q);
-    // On a key frame the copy simply starts there.
-    plan.NeedsHead = !scan.Found || scan.CopyPts != scan.KeyBefore;
+    // When the first picture is a key frame the copy simply starts there.
+    plan.NeedsHead = !scan.Found || scan.CopyPts != scan.FirstShown;
     const std::string refusal = Refusal(video, container);
     if (plan.NeedsHead && !refusal.empty())
         return fallBack(refusal);
@@ -247,8 +253,7 @@ TExactStart PlanExactStart(const std::string& fileName, const AVStream& video,
     CollectParameterSetIds(par.extradata, par.extradata_size, 0, ids);
     CollectParameterSetIds(scan.CopyData.data(), static_cast<int>(scan.CopyData.size()), inBandSets ? 0 : 4,
                            ids);
-    const TTailScan tail =
-        window.Open() ? TTailScan{} : ScanTail(fileName, video, scan.CopyPts, end - head.Duration / 2);
+    const TTailScan tail = window.Open() ? TTailScan{} : ScanTail(fileName, video, scan.CopyPts, end);
     CollectParameterSetIds(tail.KeyData.data(), static_cast<int>(tail.KeyData.size()), inBandSets ? 0 : 4,
                            ids);
     if (ids.Sps.empty())
@@ -277,7 +282,7 @@ TExactStart PlanExactStart(const std::string& fileName, const AVStream& video,
         return {};
     };
     if (plan.NeedsHead) {
-        head.KeepFrom = tag - head.Duration / 2;
+        head.KeepFrom = scan.FirstShown;
         head.DtsLead =
             scan.CopyDts != AV_NOPTS_VALUE ? scan.CopyPts - scan.CopyDts : par.video_delay * head.Duration;
         head.DtsLead = std::max<int64_t>(0, head.DtsLead);
@@ -287,7 +292,7 @@ TExactStart PlanExactStart(const std::string& fileName, const AVStream& video,
     if (window.Open())
         return plan;
     plan.ExactEnd = true;
-    plan.EndPts = end - head.Duration / 2;
+    plan.EndPts = end;
     if (!tail.Reordered)
         return plan;
     auto plainEnd = [&](const std::string& why) {

@@ -18,7 +18,7 @@ namespace ff {
 
 struct TExactStart {
     int VideoStream = -1;   // the copied picture stream that starts exactly
-    bool NeedsHead = false; // false when the tag lies on a key frame
+    bool NeedsHead = false; // false when the clip's first picture is a key frame
     TRunSpan Head;
     bool NeedsTail = false;
     TRunSpan Tail;
@@ -29,10 +29,12 @@ struct TExactStart {
     int64_t EndPts = AV_NOPTS_VALUE;
     int64_t StopCopyAt = AV_NOPTS_VALUE;
     int64_t TailDecodeFrom = AV_NOPTS_VALUE;
-    int64_t FirstPicture = 0; // µs on the source clock: where the sound starts too
-    TBytes CodecHeader;       // avcC listing the head's and tail's sets beside the source's; empty in-band
-    std::string Fallback;     // for the task's end text when the clip cannot start exactly
-    std::string EndNote;      // for the task's end text when it starts exactly but cannot end so
+    // µs on the source clock: the first picture shown at or after the tag, where the clip's time 0
+    // and its sound start.
+    int64_t FirstPicture = 0;
+    TBytes CodecHeader;   // avcC listing the head's and tail's sets beside the source's; empty in-band
+    std::string Fallback; // for the task's end text when the clip cannot start exactly
+    std::string EndNote;  // for the task's end text when it starts exactly but cannot end so
     bool Exact() const { return VideoStream >= 0 && Fallback.empty(); }
 };
 

@@ -167,8 +167,11 @@ void TTranscodeTask::PlanExactStartOfCopy() {
     }
     exactStart_ =
         PlanExactStart(inputName_, *source_->Format().streams[video], *container_, window_, mediaStart_);
-    if (exactStart_.Exact())
+    // Timed from the first picture kept, as a re-encoded clip is, so that none comes before 0.
+    if (exactStart_.Exact()) {
+        window_.Start = exactStart_.FirstPicture;
         window_.SoundFrom = exactStart_.FirstPicture;
+    }
 }
 
 bool TTranscodeTask::CheckOutput(const std::string& fileName, const TOutputOptions& options,

@@ -30,7 +30,7 @@ struct TExactStart {
     int64_t StopCopyAt = AV_NOPTS_VALUE;
     int64_t TailDecodeFrom = AV_NOPTS_VALUE;
     int64_t FirstPicture = 0; // µs on the source clock: where the sound starts too
-    TBytes CodecHeader;       // avcC listing the head's and tail's sets beside the source's; empty in-band
+    TBytes CodecHeader;       // avcC or hvcC listing the runs' sets beside the source's; empty in-band
     std::string Fallback;     // for the task's end text when the clip cannot start exactly
     std::string EndNote;      // for the task's end text when it starts exactly but cannot end so
     bool Exact() const { return VideoStream >= 0 && Fallback.empty(); }

@@ -1,9 +1,9 @@
 // Stream copies with -exact_start 1: the clip's first picture is the first shown at or after the
 // tag, at the clip's time 0, and its last the one before the end tag; the pictures from the next
 // key frame up to the last one before the end are the source's packets unchanged, the whole file
-// decodes without a complaint, and sound starts and ends with the pictures. Sources with B-frames
-// and a key frame every 2 s in each container the fast cut meets; read back with the ffmpeg
-// command and ffprobe.
+// decodes without a complaint, and sound starts and ends with the pictures. H.264 and HEVC sources
+// with B-frames and a key frame every 2 s in each container the fast cut meets; read back with the
+// ffmpeg command and ffprobe.
 #include "MediaFixtures.h"
 #include "TranscoderMedia.h"
 
@@ -23,14 +23,21 @@ namespace {
 constexpr double kEnd = 6.6;
 constexpr double kPicture = 1.0 / kFps;
 
-std::string MovingClip(const std::string& container) {
+// The source's picture settings by the name of its codec: H.264, HEVC, HEVC in 10 bits.
+std::string VideoRecipe(const std::string& video) {
+    if (video == "h264")
+        return "-c:v libx264 -preset veryfast -g 50 -keyint_min 50 -sc_threshold 0 -bf 2 -pix_fmt yuv420p ";
+    return "-c:v libx265 -preset veryfast "
+           "-x265-params keyint=50:min-keyint=50:scenecut=0:open-gop=0:bframes=2:log-level=error -pix_fmt " +
+           std::string(video == "hevc10" ? "yuv420p10le " : "yuv420p ");
+}
+
+std::string MovingClip(const std::string& container, const std::string& video = "h264") {
     const std::string audio = container == "ts" ? "-c:a mp2" : "-c:a aac";
-    return MediaFixture("exact_start_source." + container,
+    return MediaFixture((video == "h264" ? "" : video + "_") + "exact_start_source." + container,
                         "-f lavfi -i testsrc2=size=320x240:rate=25:duration=8 "
-                        "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=8 "
-                        "-c:v libx264 -preset veryfast -g 50 -keyint_min 50 -sc_threshold 0 -bf 2 "
-                        "-pix_fmt yuv420p " +
-                            audio + " -shortest");
+                        "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=8 " +
+                            VideoRecipe(video) + audio + " -shortest");
 }
 
 std::string Quoted(const std::string& path) {
@@ -151,7 +158,8 @@ struct ExactCase {
     double Tag;                        // s from the source's start, moved onto the nearest picture
     std::string (*Source)() = nullptr; // else MovingClip(Container)
     double End = kEnd;                 // s from the source's start
-    double After = 0;                  // s the tag lies after that picture: a tag between two
+    const char* Video = "h264";        // the source's codec, see VideoRecipe
+    double After = 0;                  // s the tag lies after that picture, for a tag between two
 };
 
 // Open groups: its key frames every 2 s are not IDR pictures (pictures after them may refer to
@@ -172,7 +180,7 @@ class ExactStart : public testing::TestWithParam<ExactCase> {};
 
 TEST_P(ExactStart, StartsOnTheTaggedPictureAndCopiesTheRest) {
     const ExactCase& row = GetParam();
-    const std::string source = row.Source ? row.Source() : MovingClip(row.Container);
+    const std::string source = row.Source ? row.Source() : MovingClip(row.Container, row.Video);
     const std::vector<Packet> from = VideoPackets(source);
     const double mediaStart = Seconds(Probe(source, "format")["start_time"]);
     const double tag = PictureTimeNear(from, mediaStart, row.Tag) + row.After;
@@ -258,10 +266,19 @@ const ExactCase kExactCases[] = {
     {.Container = "mkv", .Tag = 3.6, .After = 0.01},
     {.Container = "ts", .Tag = 2.48, .After = 0.02},
     {.Container = "ts", .Tag = 3.6, .After = 0.02},
+    {"mp4", 2.08, nullptr, kEnd, "hevc"},
+    {"mp4", 3.6, nullptr, 6.0, "hevc"},
+    {"mkv", 2.08, nullptr, kEnd, "hevc"},
+    {"ts", 2.08, nullptr, kEnd, "hevc"},
+    {"ts", 3.6, nullptr, 6.0, "hevc"},
+    {"mp4", 2.08, nullptr, kEnd, "hevc10"},
+    {"mkv", 3.6, nullptr, kEnd, "hevc10"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ExactStart, testing::ValuesIn(kExactCases), [](const auto& info) {
-    std::string name = std::string(info.param.Source ? "open_gop_" : "") + info.param.Container + "_" +
+    const std::string video = info.param.Video;
+    std::string name = std::string(info.param.Source ? "open_gop_" : "") +
+                       (video == "h264" ? "" : video + "_") + info.param.Container + "_" +
                        TimeText(info.param.Tag + info.param.After) +
                        (info.param.End == kEnd ? "" : "_to_" + TimeText(info.param.End));
     std::replace(name.begin(), name.end(), '.', '_');
@@ -297,6 +314,15 @@ std::string RecoveryPointClip() {
         "exact_start_recovery_points.mp4",
         "-f lavfi -i testsrc2=size=320x240:rate=25:duration=6 -c:v libx264 -preset veryfast "
         "-x264-params open-gop=1 -bf 2 -g 50 -keyint_min 50 -sc_threshold 0 -pix_fmt yuv420p");
+}
+// Key frames every 2 s after the first that continue the sequence (CRA pictures), with pictures
+// after them shown before them that refer to the group before.
+std::string HevcOpenGopClip() {
+    return MediaFixture(
+        "exact_start_hevc_open_gop.mp4",
+        "-f lavfi -i testsrc2=size=320x240:rate=25:duration=6 -c:v libx265 -preset veryfast "
+        "-x265-params keyint=50:min-keyint=50:scenecut=0:open-gop=1:bframes=3:log-level=error "
+        "-pix_fmt yuv420p");
 }
 std::string TenBitClip() {
     return MediaFixture("exact_start_10bit.mp4",
@@ -337,12 +363,14 @@ TEST_P(ExactStartFallback, DoesThePlainFastCutAndSaysWhereItStarts) {
 }
 
 const FallbackCase kFallbacks[] = {
-    {"OtherCodec", Mpeg4Clip, 2.6, 5.0, "not H.264"},
+    {"OtherCodec", Mpeg4Clip, 2.6, 5.0, "not H.264 or HEVC"},
     {"Interlaced", InterlacedClip, 2.6, 5.0, "interlaced"},
     {"TenBit", TenBitClip, 2.6, 5.0, "cannot be matched"},
     {"NoIdrPictureInsideTheClip", RecoveryPointClip, 2.6, 5.0,
      "no key frame to copy from lies inside the clip", false},
     {"NoKeyFrameInsideTheClip", H264Clip, 2.6, 3.6, "no key frame to copy from lies inside the clip"},
+    {"HevcNoNewSequenceInsideTheClip", HevcOpenGopClip, 2.6, 5.0,
+     "no key frame to copy from lies inside the clip", false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ExactStartFallback, testing::ValuesIn(kFallbacks),

@@ -25,13 +25,25 @@ struct THeadScan {
 
 enum class TLanding { Found, TooLate, NotFound };
 
-// Whether copying may start at this key frame: an H.264 one must be an IDR picture, as the pictures
-// after another kind may refer to the head's place.
+bool IsHevc(const AVCodecParameters& par) {
+    return par.codec_id == AV_CODEC_ID_HEVC;
+}
+
+// Bytes of the length before each NAL unit of a codec header record; 0 when malformed.
+int RecordLengthSize(const AVCodecParameters& par) {
+    return IsHevc(par) ? HvcCLengthSize(par.extradata, par.extradata_size)
+                       : NalLengthSize(par.extradata, par.extradata_size);
+}
+
+// Whether copying may start at this key frame: an H.264 one must be an IDR picture and an HEVC
+// one must start a new sequence, as the pictures after another kind may refer to the head's place.
 bool StartsAfresh(const AVStream& video, const AVPacket& key) {
     const AVCodecParameters& par = *video.codecpar;
+    if (IsHevc(par))
+        return StartsHevcSequence(key.data, key.size, RecordLengthSize(par));
     if (par.codec_id != AV_CODEC_ID_H264)
         return true;
-    return HasIdrPicture(key.data, key.size, NalLengthSize(par.extradata, par.extradata_size));
+    return HasIdrPicture(key.data, key.size, RecordLengthSize(par));
 }
 
 // Reads on from where a seek landed. Times in the stream's time base. At the file's start the
@@ -179,9 +191,12 @@ bool IsInterlaced(const AVCodecParameters& par) {
 // Why the source's pictures cannot get a matching head in this container; empty when they can.
 std::string Refusal(const AVStream& video, const AVOutputFormat& container) {
     const AVCodecParameters& par = *video.codecpar;
-    if (par.codec_id != AV_CODEC_ID_H264)
-        return std::string("its pictures are ") + avcodec_get_name(par.codec_id) + ", not H.264";
-    if (par.format != AV_PIX_FMT_YUV420P && par.format != AV_PIX_FMT_YUVJ420P)
+    if (par.codec_id != AV_CODEC_ID_H264 && !IsHevc(par))
+        return std::string("its pictures are ") + avcodec_get_name(par.codec_id) + ", not H.264 or HEVC";
+    const bool matchable =
+        par.format == AV_PIX_FMT_YUV420P ||
+        (IsHevc(par) ? par.format == AV_PIX_FMT_YUV420P10LE : par.format == AV_PIX_FMT_YUVJ420P);
+    if (!matchable)
         return "its pixel format cannot be matched";
     if (IsInterlaced(par))
         return "its pictures are interlaced";
@@ -192,7 +207,7 @@ std::string Refusal(const AVStream& video, const AVOutputFormat& container) {
     if (!inBand && !holdsCodecHeader)
         return std::string("the container ") + container.name + " cannot carry two parameter sets";
     const bool avcc = IsAvcC(par.extradata, par.extradata_size);
-    if (holdsCodecHeader && (!avcc || NalLengthSize(par.extradata, par.extradata_size) != 4))
+    if (holdsCodecHeader && (!avcc || RecordLengthSize(par) != 4))
         return "its codec header has an unusual form";
     if (inBand && avcc)
         return "its pictures are stored length-prefixed";
@@ -250,18 +265,21 @@ TExactStart PlanExactStart(const std::string& fileName, const AVStream& video,
     const AVCodecParameters& par = *video.codecpar;
     const bool inBandSets = !IsAvcC(par.extradata, par.extradata_size);
     TParameterSetIds ids;
-    CollectParameterSetIds(par.extradata, par.extradata_size, 0, ids);
-    CollectParameterSetIds(scan.CopyData.data(), static_cast<int>(scan.CopyData.size()), inBandSets ? 0 : 4,
-                           ids);
+    const auto collect = [&](const uint8_t* data, int size, int lengthSize) {
+        (IsHevc(par) ? CollectHevcParameterSetIds : CollectParameterSetIds)(data, size, lengthSize, ids);
+    };
+    collect(par.extradata, par.extradata_size, 0);
+    collect(scan.CopyData.data(), static_cast<int>(scan.CopyData.size()), inBandSets ? 0 : 4);
     const TTailScan tail = window.Open() ? TTailScan{} : ScanTail(fileName, video, scan.CopyPts, end);
-    CollectParameterSetIds(tail.KeyData.data(), static_cast<int>(tail.KeyData.size()), inBandSets ? 0 : 4,
-                           ids);
+    collect(tail.KeyData.data(), static_cast<int>(tail.KeyData.size()), inBandSets ? 0 : 4);
     if (ids.Sps.empty())
         ids.Sps.insert(0);
+    // HEVC runs share the one number they can take: their sets must then be alike.
+    const int hevcId = FreeHevcParameterSetId(ids);
     // Each run gets a number of its own and its sets listed beside the source's.
     auto prepare = [&](TRunSpan& span) -> std::string {
         span.InBandSets = inBandSets;
-        span.ParameterSetId = FreeParameterSetId(ids);
+        span.ParameterSetId = IsHevc(par) ? hevcId : FreeParameterSetId(ids);
         if (span.ParameterSetId < 0)
             return "it uses every parameter set number";
         ids.Sps.insert(span.ParameterSetId);
@@ -273,9 +291,10 @@ TExactStart PlanExactStart(const std::string& fileName, const AVStream& video,
         if (inBandSets)
             return {};
         const bool first = plan.CodecHeader.empty();
-        TBytes merged = MergeAvcC(first ? par.extradata : plan.CodecHeader.data(),
-                                  first ? par.extradata_size : static_cast<int>(plan.CodecHeader.size()),
-                                  probe.Sets(), probe.SetsSize());
+        TBytes merged = (IsHevc(par) ? MergeHvcC : MergeAvcC)(
+            first ? par.extradata : plan.CodecHeader.data(),
+            first ? par.extradata_size : static_cast<int>(plan.CodecHeader.size()), probe.Sets(),
+            probe.SetsSize());
         if (merged.empty())
             return "its codec header cannot list another parameter set";
         plan.CodecHeader = std::move(merged);

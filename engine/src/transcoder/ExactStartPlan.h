@@ -32,7 +32,7 @@ struct TExactStart {
     // µs on the source clock: the first picture shown at or after the tag, where the clip's time 0
     // and its sound start.
     int64_t FirstPicture = 0;
-    TBytes CodecHeader;   // avcC listing the head's and tail's sets beside the source's; empty in-band
+    TBytes CodecHeader;   // avcC or hvcC listing the runs' sets beside the source's; empty in-band
     std::string Fallback; // for the task's end text when the clip cannot start exactly
     std::string EndNote;  // for the task's end text when it starts exactly but cannot end so
     bool Exact() const { return VideoStream >= 0 && Fallback.empty(); }

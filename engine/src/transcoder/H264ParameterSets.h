@@ -1,18 +1,17 @@
 // The few facts of an H.264 bitstream that joining a re-encoded head to copied pictures needs:
-// whether a key frame is an IDR picture, which parameter set numbers the source uses, a codec header (avcC) that lists the head's sets
-// beside the source's, and the head's start-code packets in the source's length-prefixed form.
-// Pure functions on byte buffers.
+// whether a key frame is an IDR picture, which parameter set numbers the source uses, a codec header (avcC)
+// that lists the head's sets beside the source's, and the head's start-code packets in the source's
+// length-prefixed form. Pure functions on byte buffers.
 #pragma once
 
-#include <cstdint>
+#include "NalUnits.h"
+
 #include <set>
-#include <vector>
 
 namespace ff {
 
-using TBytes = std::vector<uint8_t>;
-
 struct TParameterSetIds {
+    std::set<int> Vps; // HEVC only
     std::set<int> Sps;
     std::set<int> Pps;
 };

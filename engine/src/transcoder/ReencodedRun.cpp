@@ -18,7 +18,7 @@ constexpr const char* kHeadQuality = "16";
 // quality setting above keeps the pictures faithful.
 constexpr const char* kHeadPreset = "veryfast";
 
-const char* ProfileName(int profile) {
+const char* H264ProfileName(int profile) {
     switch (profile) {
     case FF_PROFILE_H264_BASELINE:
     case FF_PROFILE_H264_CONSTRAINED_BASELINE:
@@ -32,24 +32,64 @@ const char* ProfileName(int profile) {
     }
 }
 
+const char* HevcProfileName(int profile, int format) {
+    if (profile == FF_PROFILE_HEVC_MAIN && format == AV_PIX_FMT_YUV420P)
+        return "main";
+    if (profile == FF_PROFILE_HEVC_MAIN_10 && format == AV_PIX_FMT_YUV420P10LE)
+        return "main10";
+    return nullptr;
+}
+
+struct TEncoderChoice {
+    const char* Encoder = nullptr;
+    DictionaryPtr Options;
+};
+
+// The encoder and its settings that match the source's profile and level; why not, if none does.
+TEncoderChoice MatchingEncoder(const AVCodecParameters& par, const TRunSpan& span, std::string& why) {
+    AVDictionary* raw = nullptr;
+    const bool hevc = par.codec_id == AV_CODEC_ID_HEVC;
+    const char* profile = hevc ? HevcProfileName(par.profile, par.format) : H264ProfileName(par.profile);
+    const char* name = hevc ? "HEVC" : "H.264";
+    if (!profile) {
+        why = std::string("its ") + name + " profile cannot be matched";
+        return {};
+    }
+    // HEVC levels count thirtieths, H.264 levels tenths.
+    const int level = hevc ? par.level / 3 : par.level;
+    if (level < 10 || level > 62 || (hevc && par.level % 3 != 0)) {
+        why = std::string("its ") + name + " level cannot be matched";
+        return {};
+    }
+    const std::string levelText = std::to_string(level / 10) + "." + std::to_string(level % 10);
+    av_dict_set(&raw, "profile", profile, 0);
+    av_dict_set(&raw, "crf", kHeadQuality, 0);
+    av_dict_set(&raw, "preset", kHeadPreset, 0);
+    if (hevc) {
+        // libx265 numbers its sets 0 and has no say in it: they are renumbered as they come out.
+        av_dict_set(&raw, "x265-params",
+                    ("level-idc=" + levelText + ":scenecut=0:open-gop=0:info=0:log-level=error").c_str(), 0);
+    } else {
+        av_dict_set(&raw, "level", levelText.c_str(), 0);
+        av_dict_set(&raw, "x264-params",
+                    ("sps-id=" + std::to_string(span.ParameterSetId) + ":scenecut=0").c_str(), 0);
+    }
+    return {hevc ? "libx265" : "libx264", DictionaryPtr(raw)};
+}
+
 } // namespace
 
 bool TReencodedRun::Open(const AVStream& input, const TRunSpan& span, std::string& why) {
     input_ = &input;
     span_ = span;
     const AVCodecParameters& par = *input.codecpar;
-    const char* profile = ProfileName(par.profile);
-    if (!profile) {
-        why = "its H.264 profile cannot be matched";
+    hevc_ = par.codec_id == AV_CODEC_ID_HEVC;
+    TEncoderChoice choice = MatchingEncoder(par, span, why);
+    if (!choice.Encoder)
         return false;
-    }
-    if (par.level < 10 || par.level > 62) {
-        why = "its H.264 level cannot be matched";
-        return false;
-    }
-    const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+    const AVCodec* codec = avcodec_find_encoder_by_name(choice.Encoder);
     if (!codec) {
-        why = "the FFmpeg libraries have no libx264 encoder";
+        why = std::string("the FFmpeg libraries have no ") + choice.Encoder + " encoder";
         return false;
     }
     encoder_ = MakeCodecContext(codec);
@@ -78,25 +118,29 @@ bool TReencodedRun::Open(const AVStream& input, const TRunSpan& span, std::strin
     encoder_->thread_count = 0;
     if (!span.InBandSets)
         encoder_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    const std::string level = std::to_string(par.level / 10) + "." + std::to_string(par.level % 10);
-    const std::string x264 = "sps-id=" + std::to_string(span.ParameterSetId) + ":scenecut=0";
-    AVDictionary* raw = nullptr;
-    av_dict_set(&raw, "profile", profile, 0);
-    av_dict_set(&raw, "level", level.c_str(), 0);
-    av_dict_set(&raw, "crf", kHeadQuality, 0);
-    av_dict_set(&raw, "preset", kHeadPreset, 0);
-    av_dict_set(&raw, "x264-params", x264.c_str(), 0);
+    AVDictionary* raw = choice.Options.release();
     const int ret = avcodec_open2(encoder_.get(), codec, &raw);
     DictionaryPtr left(raw);
     if (ret < 0) {
-        why = "libx264 cannot encode its pictures (" + AVErrorText(ret) + ")";
+        why = std::string(choice.Encoder) + " cannot encode its pictures (" + AVErrorText(ret) + ")";
         return false;
     }
     if (!span.InBandSets && encoder_->extradata_size <= 0) {
-        why = "libx264 gave no parameter sets";
+        why = std::string(choice.Encoder) + " gave no parameter sets";
+        return false;
+    }
+    sets_ = Renumbered(encoder_->extradata, encoder_->extradata_size);
+    if (!span.InBandSets && sets_.empty()) {
+        why = std::string(choice.Encoder) + " gave parameter sets that cannot be renumbered";
         return false;
     }
     return true;
+}
+
+TBytes TReencodedRun::Renumbered(const uint8_t* annexB, int size) const {
+    if (hevc_)
+        return WithHevcParameterSetId(annexB, size, span_.ParameterSetId);
+    return TBytes(annexB, annexB + size);
 }
 
 int TReencodedRun::Start(std::string& error) {
@@ -177,18 +221,27 @@ int TReencodedRun::Encode(const AVFrame* frame, const TWrite& write, std::string
         PacketUnref release(encoded_.get());
         encoded_->dts = encoded_->pts - span_.DtsLead;
         encoded_->duration = span_.Duration;
-        if (span_.InBandSets) {
+        if (span_.InBandSets && !hevc_) {
             ret = write(encoded_.get());
             continue;
         }
-        const TBytes prefixed = LengthPrefixed(encoded_->data, encoded_->size, 4);
+        TBytes data = Renumbered(encoded_->data, encoded_->size);
+        if (!span_.InBandSets)
+            data = LengthPrefixed(data.data(), static_cast<int>(data.size()), 4);
+        else if (!data.empty())
+            data = WithHevcDelimiter(data);
+        if (data.empty()) {
+            ret = AVERROR_BUG;
+            error = "The re-encoded pictures at the clip's start or end cannot be renumbered";
+            break;
+        }
         PacketPtr out = MakePacket();
-        ret = out ? av_new_packet(out.get(), static_cast<int>(prefixed.size())) : AVERROR(ENOMEM);
+        ret = out ? av_new_packet(out.get(), static_cast<int>(data.size())) : AVERROR(ENOMEM);
         if (ret >= 0)
             ret = av_packet_copy_props(out.get(), encoded_.get());
         if (ret < 0)
             break;
-        std::memcpy(out->data, prefixed.data(), prefixed.size());
+        std::memcpy(out->data, data.data(), data.size());
         ret = write(out.get());
         if (ret < 0)
             return ret;

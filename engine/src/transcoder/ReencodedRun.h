@@ -1,14 +1,14 @@
-// A re-encoded run of an exact fast cut: the head, the H.264 pictures from the start tag up to the
+// A re-encoded run of an exact fast cut: the head, the H.264 or HEVC pictures from the start tag up to the
 // key frame from which the source's packets are copied, or the tail, the pictures from the last
 // copied group's end up to the end tag. It decodes the source's packets from a key frame before
-// the run and encodes the pictures it keeps with libx264, set up like the source (size, pixel
+// the run and encodes the pictures it keeps with libx264 or libx265, set up like the source (size, pixel
 // format, profile, level, sample aspect, colours, rate) but with parameter set numbers of its
 // own, so that every set can stand side by side in one stream.
 // Runs on the task's worker thread.
 #pragma once
 
 #include "FFPtr.h"
-#include "H264ParameterSets.h"
+#include "HevcParameterSets.h"
 
 #include <functional>
 #include <string>
@@ -35,8 +35,8 @@ public:
     // Opens the encoder; false with the reason when the source's pictures cannot be matched.
     bool Open(const AVStream& input, const TRunSpan& span, std::string& why);
     // The head's parameter sets in start-code form (empty with in-band sets).
-    const uint8_t* Sets() const { return encoder_->extradata; }
-    int SetsSize() const { return encoder_->extradata_size; }
+    const uint8_t* Sets() const { return sets_.data(); }
+    int SetsSize() const { return static_cast<int>(sets_.size()); }
     // Opens the decoder for the run; 0 or an AVERROR with `error`.
     int Start(std::string& error);
 
@@ -51,6 +51,8 @@ public:
 private:
     int Decode(const AVPacket* packet, const TWrite& write, std::string& error);
     int Encode(const AVFrame* frame, const TWrite& write, std::string& error);
+    // An encoded packet or header with the run's parameter set numbers.
+    TBytes Renumbered(const uint8_t* annexB, int size) const;
 
     const AVStream* input_ = nullptr;
     TRunSpan span_;
@@ -58,6 +60,8 @@ private:
     CodecContextPtr encoder_;
     FramePtr frame_;
     PacketPtr encoded_;
+    TBytes sets_; // start codes
+    bool hevc_ = false;
     bool done_ = false;
 };
 

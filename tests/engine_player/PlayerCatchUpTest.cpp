@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <string>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -43,6 +44,21 @@ int LargestGap(const std::vector<int>& numbers) {
     for (size_t i = 1; i < numbers.size(); ++i)
         gap = std::max(gap, numbers[i] - numbers[i - 1]);
     return gap;
+}
+
+// Plays the 4 s levels file with B-pictures to its end through a decoder that takes `cost` over
+// every picture; the player, or none when the file did not open or did not end.
+ff::TPlayer* PlayedSlowlyToTheEnd(TPlayerHarness& h, std::chrono::milliseconds cost, bool sound = true) {
+    static const std::atomic<bool> slow{true};
+    ff::TPlayer& player = UseSlowDecoder(h, slow, cost, sound);
+    if (!player.Open(LevelsFixture(4, true), &h.Screen, false) || !h.WaitFor([&] { return Ended(h); }, 30s))
+        return nullptr;
+    return &player;
+}
+
+std::string Counts(const ff::TPlayStatsSnapshot& stats) {
+    return "decoded " + std::to_string(stats.Decoded) + ", skipped " + std::to_string(stats.Skipped) +
+           ", shown " + std::to_string(stats.Shown) + ", dropped " + std::to_string(stats.Dropped);
 }
 
 } // namespace
@@ -80,14 +96,11 @@ TEST(PlayerCatchUp, TheDecoderRunsAheadOfTheScreenWithinItsQueue) {
 // never two in a row missing, and the sound plays on.
 TEST(PlayerCatchUp, ASlowDecoderPassesOverPicturesNoOtherNeeds) {
     TPlayerHarness h;
-    const std::atomic<bool> slow{true};
-    ff::TPlayer& player = UseSlowDecoder(h, slow, 48ms);
-    ASSERT_TRUE(player.Open(LevelsFixture(4, true), &h.Screen, false));
-    ASSERT_TRUE(h.WaitFor([&] { return Ended(h); }, 30s));
-    const ff::TPlayStatsSnapshot stats = player.Stats();
+    const ff::TPlayer* player = PlayedSlowlyToTheEnd(h, 48ms);
+    ASSERT_NE(player, nullptr);
+    const ff::TPlayStatsSnapshot stats = player->Stats();
     const std::vector<int> shown = h.Screen.PresentedNumbers();
-    SCOPED_TRACE("decoded " + std::to_string(stats.Decoded) + ", skipped " + std::to_string(stats.Skipped) +
-                 ", shown " + std::to_string(stats.Shown) + ", dropped " + std::to_string(stats.Dropped));
+    SCOPED_TRACE(Counts(stats));
     EXPECT_GE(stats.Skipped, kLevelsPictures / 8);
     EXPECT_EQ(stats.Decoded, stats.Shown + stats.Dropped);
     EXPECT_LE(stats.Dropped, stats.Decoded / 10) << "decoded only to be thrown away";
@@ -100,14 +113,11 @@ TEST(PlayerCatchUp, ASlowDecoderPassesOverPicturesNoOtherNeeds) {
 // too. Pictures still come through the whole file, one in every group at least.
 TEST(PlayerCatchUp, AVerySlowDecoderPassesOverWholeGroups) {
     TPlayerHarness h;
-    const std::atomic<bool> slow{true};
-    ff::TPlayer& player = UseSlowDecoder(h, slow, 100ms);
-    ASSERT_TRUE(player.Open(LevelsFixture(4, true), &h.Screen, false));
-    ASSERT_TRUE(h.WaitFor([&] { return Ended(h); }, 30s));
-    const ff::TPlayStatsSnapshot stats = player.Stats();
+    const ff::TPlayer* player = PlayedSlowlyToTheEnd(h, 100ms);
+    ASSERT_NE(player, nullptr);
+    const ff::TPlayStatsSnapshot stats = player->Stats();
     const std::vector<int> shown = h.Screen.PresentedNumbers();
-    SCOPED_TRACE("decoded " + std::to_string(stats.Decoded) + ", skipped " + std::to_string(stats.Skipped) +
-                 ", shown " + std::to_string(stats.Shown) + ", dropped " + std::to_string(stats.Dropped));
+    SCOPED_TRACE(Counts(stats));
     EXPECT_GE(stats.Skipped, kLevelsPictures / 3);
     EXPECT_EQ(stats.Decoded, stats.Shown + stats.Dropped);
     EXPECT_GE(stats.Shown, kLevelsPictures / 8);
@@ -164,11 +174,9 @@ TEST(PlayerCatchUp, FrameStepsAfterCatchingUpShowEveryPicture) {
 // instead of playing the file slower than its time.
 TEST(PlayerCatchUp, WithoutSoundASlowDecoderKeepsTheFilesTime) {
     TPlayerHarness h;
-    const std::atomic<bool> slow{true};
-    ff::TPlayer& player = UseSlowDecoder(h, slow, 60ms, false);
-    ASSERT_TRUE(player.Open(LevelsFixture(4, true), &h.Screen, false));
-    ASSERT_TRUE(h.WaitFor([&] { return Ended(h); }, 30s));
-    const ff::TPlayStatsSnapshot stats = player.Stats();
+    const ff::TPlayer* player = PlayedSlowlyToTheEnd(h, 60ms, false);
+    ASSERT_NE(player, nullptr);
+    const ff::TPlayStatsSnapshot stats = player->Stats();
     EXPECT_GE(stats.Skipped, kLevelsPictures / 8);
     EXPECT_EQ(stats.Decoded, stats.Shown + stats.Dropped);
     EXPECT_LE(LargestGap(h.Screen.PresentedNumbers()), kLevelsKeyInterval);

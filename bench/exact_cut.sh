@@ -3,9 +3,10 @@
 # tagged 1.5 s after a key frame, in one run against:
 #   (a) the ffmpeg command's exact cut of the same clip by full re-encode (libx264 at the
 #       source's bit rate, sound copied): goal time ratio <= 0.15;
-#   (b) the floor: our plain fast cut plus the ffmpeg command encoding just the pictures we
-#       re-encode, the head's (from the tag to the next key frame) and the tail's (from the last
-#       key frame before the end to the end): goal time ratio <= 1.2.
+#   (b) the floor: our plain fast cut plus the ffmpeg command encoding just the head's pictures
+#       (from the tag to the next key frame): goal time ratio <= 1.2.
+# The source has B-frames, so a few pictures before the end are decoded after one shown past it:
+# those are re-encoded too (the tail), which the floor leaves out.
 # Prints the head's and tail's lengths, the median wall times of several runs and both ratios
 # (ours / theirs).
 # Usage: bench/exact_cut.sh [runs]   (ORVIA_TRANSCODE=path/to/orvia-transcode to skip the build)
@@ -27,15 +28,17 @@ TAG=9.5    # 1.5 s after the key frame at 8 s
 LENGTH=30
 END=$(awk -v t="$TAG" -v l="$LENGTH" 'BEGIN {print t + l}')
 KEYS=$(ffprobe -v error -select_streams v:0 -skip_frame nokey -show_entries frame=pts_time -of csv=p=0 "$SRC")
-# The first key frame after the tag: where the copied packets begin; the last one before the end:
-# where they stop (the source has B-frames, so pictures before the end refer to later ones).
+# The first key frame after the tag: where the copied packets begin.
 NEXT_KEY=$(awk -v tag="$TAG" '$1 > tag {print $1; exit}' <<<"$KEYS")
-LAST_KEY=$(awk -v end="$END" '$1 < end {k = $1} END {print k}' <<<"$KEYS")
 HEAD=$(awk -v k="$NEXT_KEY" -v t="$TAG" 'BEGIN {printf "%.3f", k - t}')
-TAIL=$(awk -v k="$LAST_KEY" -v e="$END" 'BEGIN {printf "%.3f", e - k}')
+# The tail: the pictures shown before the end but decoded after the first one shown past it.
+PACKETS=$(ffprobe -v error -select_streams v:0 -show_entries packet=pts_time -of csv=p=0 "$SRC")
+TAIL_FROM=$(awk -v end="$END" '$1 >= end {past = 1} past && $1 < end && (!n++ || $1 < first) {first = $1}
+  END {print n ? first : end}' <<<"$PACKETS")
+TAIL=$(awk -v f="$TAIL_FROM" -v e="$END" 'BEGIN {printf "%.3f", e - f}')
 BITRATE=$(ffprobe -v error -select_streams v:0 -show_entries stream=bit_rate -of csv=p=0 "$SRC")
 echo "head: $HEAD s re-encoded (tag $TAG s, next key frame $NEXT_KEY s)"
-echo "tail: $TAIL s re-encoded (last key frame $LAST_KEY s, end $END s); source video $((BITRATE / 1000)) kbit/s"
+echo "tail: $TAIL s re-encoded (from $TAIL_FROM s to the end at $END s); source video $((BITRATE / 1000)) kbit/s"
 
 ours=() full=() floor=()
 for ((i = 0; i < RUNS; i++)); do
@@ -46,9 +49,7 @@ for ((i = 0; i < RUNS; i++)); do
   copy=$(measure "$WORK/copy.mp4" "$TOOL" "$SRC" " -ss $TAG" "$WORK/copy.mp4" " -c copy -t $LENGTH" | awk '{print $1}')
   head=$(measure "$WORK/head.mp4" ffmpeg -nostdin -v error -y -ss "$TAG" -i "$SRC" -t "$HEAD" -an \
     -c:v libx264 -pix_fmt yuv420p "$WORK/head.mp4" | awk '{print $1}')
-  tail=$(measure "$WORK/tail.mp4" ffmpeg -nostdin -v error -y -ss "$LAST_KEY" -i "$SRC" -t "$TAIL" -an \
-    -c:v libx264 -pix_fmt yuv420p "$WORK/tail.mp4" | awk '{print $1}')
-  floor+=("$(awk -v a="$copy" -v b="$head" -v c="$tail" 'BEGIN {print a + b + c}')")
+  floor+=("$(awk -v a="$copy" -v b="$head" 'BEGIN {print a + b}')")
 done
 ot=$(printf '%s\n' "${ours[@]}" | awk '{print $1}' | median)
 ft=$(printf '%s\n' "${full[@]}" | awk '{print $1}' | median)
@@ -58,4 +59,4 @@ awk -v ot="$ot" -v ft="$ft" -v lt="$lt" 'BEGIN {
   ra = ft > 0 ? ot / ft : 0; rb = lt > 0 ? ot / lt : 0
   printf "exact fast cut %.3fs\n", ot
   printf "(a) ffmpeg full re-encode %.3fs: time ratio %.3f %s\n", ft, ra, (ra <= 0.15 ? "ok" : "MISS")
-  printf "(b) plain fast cut + ffmpeg head and tail %.3fs: time ratio %.3f %s\n", lt, rb, (rb <= 1.2 ? "ok" : "MISS") }'
+  printf "(b) plain fast cut + ffmpeg head %.3fs: time ratio %.3f %s\n", lt, rb, (rb <= 1.2 ? "ok" : "MISS") }'

@@ -22,6 +22,8 @@ namespace {
 // that pictures before the end are decoded after pictures shown after it.
 constexpr double kEnd = 6.6;
 constexpr double kPicture = 1.0 / kFps;
+// Of the sources: at most this many pictures shown before the end are decoded after one past it.
+constexpr long kBFrames = 2;
 
 // The source's picture settings by the name of its codec: H.264, HEVC, HEVC in 10 bits.
 std::string VideoRecipe(const std::string& video) {
@@ -229,14 +231,15 @@ TEST_P(ExactStart, StartsOnTheTaggedPictureAndCopiesTheRest) {
     const long head = copied - written.begin();
     EXPECT_EQ(head, std::lower_bound(kept.begin(), kept.end(), key->Pts - mediaStart - kPicture / 2) -
                         kept.begin());
-    // Copied up to the next key frame, from which the pictures before the end are made anew, or
-    // up to the first picture shown at or after the end.
+    // Copied up to the first picture shown at or after the end; only the pictures before the end
+    // that are decoded after it are made anew, not their whole group.
     const auto copyEnd = std::find_if(key + 1, from.end(), [&](const Packet& p) {
-        return p.Key || p.Pts - mediaStart > kept.back() + kPicture / 2;
+        return p.Pts - mediaStart > kept.back() + kPicture / 2;
     });
     ASSERT_GE(written.end() - copied, copyEnd - key);
     for (auto w = copied, s = key; s != copyEnd; ++w, ++s)
         EXPECT_EQ(w->Hash, s->Hash) << "packet " << (w - written.begin()) << " of the clip";
+    EXPECT_LE(written.end() - copied - (copyEnd - key), kBFrames) << "pictures re-encoded at the end";
 }
 
 // On a key frame, two pictures after one, and far after one; into each container. And a source
@@ -256,6 +259,8 @@ const ExactCase kExactCases[] = {
     {"ts", 2.08},
     {"ts", 3.6},
     {"mp4", 1.6, OpenGopClip}, // past the key frame at 2 s, copied from the IDR picture at 4 s
+    // Ends on a leading picture of the open group at 6 s: the tail is decoded from 4 s.
+    {"mp4", 1.6, OpenGopClip, 5.95},
     {"mp4", 2.08, nullptr, 6.0},
     {"ts", 3.6, nullptr, 6.0},
     {.Container = "mp4", .Tag = 2.48, .After = 0.02},

@@ -2,8 +2,11 @@
 
 #include "FrameRate.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <vector>
 
 namespace ff {
 namespace {
@@ -121,14 +124,59 @@ THeadScan ScanHead(const std::string& fileName, const AVStream& video, int64_t t
 }
 
 struct TTailScan {
-    // A picture shown before the end is decoded after one shown after it.
+    // A picture shown before the end is decoded after one shown at or after it.
     bool Reordered = false;
-    int64_t KeyPts = AV_NOPTS_VALUE; // the last key frame shown before the end
-    int64_t KeyDts = AV_NOPTS_VALUE;
-    int64_t KeyBefore = AV_NOPTS_VALUE;  // the key frame before that one, from the copy's first on
-    int64_t FirstShown = AV_NOPTS_VALUE; // the earliest picture before the end decoded from KeyPts on
-    TBytes KeyData;
+    // The first packet in decoding order that is not copied: every one before it is shown before
+    // `FirstShown`, the tail's first picture, and every picture from there to the end is the tail's.
+    int64_t CutPts = AV_NOPTS_VALUE;
+    int64_t CutDts = AV_NOPTS_VALUE;
+    int64_t FirstShown = AV_NOPTS_VALUE;
+    // The key frame the tail is decoded from, at or before the cut and shown no later than the
+    // tail's first picture; none when it lies before the copy's first.
+    int64_t DecodeFrom = AV_NOPTS_VALUE;
+    TBytes DecodeKeyData;
 };
+
+struct TScannedPacket {
+    int64_t Pts;
+    int64_t Dts;
+    bool Key;
+};
+
+// Where the copy must stop so that the pictures it leaves out are all shown after those it
+// copies: from the first packet shown at or after the end, moved back while a picture left out is
+// shown before one copied. `packets`: decoding order, from a key frame on.
+void PlaceCut(const std::vector<TScannedPacket>& packets, int64_t limit, TTailScan& scan) {
+    const auto firstPast = std::find_if(packets.begin(), packets.end(),
+                                        [limit](const TScannedPacket& p) { return p.Pts >= limit; });
+    size_t cut = static_cast<size_t>(firstPast - packets.begin());
+    int64_t first = INT64_MAX;
+    for (size_t i = cut; i < packets.size(); ++i)
+        if (packets[i].Pts < limit)
+            first = std::min(first, packets[i].Pts);
+    scan.Reordered = first != INT64_MAX;
+    if (!scan.Reordered)
+        return;
+    for (;;) {
+        size_t moved = 0;
+        while (moved < cut && packets[moved].Pts < first)
+            ++moved;
+        if (moved == cut)
+            break;
+        cut = moved;
+        for (size_t i = cut; i < packets.size(); ++i)
+            if (packets[i].Pts < limit)
+                first = std::min(first, packets[i].Pts);
+    }
+    scan.CutPts = packets[cut].Pts;
+    scan.CutDts = packets[cut].Dts;
+    scan.FirstShown = first;
+    for (size_t i = cut + 1; i-- > 0;)
+        if (packets[i].Key && packets[i].Pts <= first) {
+            scan.DecodeFrom = packets[i].Pts;
+            return;
+        }
+}
 
 // Reads from the key frame the copy starts with (`copyFrom`) past the end; `limit`: the pictures
 // shown from here on are not the clip's. Times in the stream's time base.
@@ -146,7 +194,11 @@ TTailScan ScanTail(const std::string& fileName, const AVStream& video, int64_t c
     for (const int64_t back : {int64_t{0}, 2 * second, 10 * second}) {
         if (!packet || av_seek_frame(format.get(), video.index, copyFrom - back, AVSEEK_FLAG_BACKWARD) < 0)
             continue;
-        TTailScan scan;
+        // The last two groups before the end and what follows: a cut moved back for an open
+        // group's leading pictures lands in the group before.
+        std::vector<TScannedPacket> packets;
+        size_t lastKey = 0;
+        std::map<int64_t, TBytes> keyData;
         bool reached = false;
         bool past = false;
         int after = 0;
@@ -161,25 +213,28 @@ TTailScan ScanTail(const std::string& fileName, const AVStream& video, int64_t c
                 continue;
             }
             reached = true;
-            if (!past && packet->pts >= limit) {
-                past = true;
-            } else if (!past && key) {
-                scan.KeyBefore = scan.KeyPts;
-                scan.KeyPts = packet->pts;
-                scan.KeyDts = packet->dts;
-                scan.FirstShown = packet->pts;
-                scan.KeyData.assign(packet->data, packet->data + packet->size);
+            past = past || packet->pts >= limit;
+            if (key && !past && !packets.empty()) {
+                packets.erase(packets.begin(), packets.begin() + static_cast<std::ptrdiff_t>(lastKey));
+                while (!keyData.empty() && keyData.begin()->first < packets.front().Pts)
+                    keyData.erase(keyData.begin());
             }
-            if (packet->pts < limit) {
-                scan.Reordered = scan.Reordered || past;
-                scan.FirstShown = std::min(scan.FirstShown, packet->pts);
+            if (key && !past) {
+                lastKey = packets.size();
+                keyData[packet->pts].assign(packet->data, packet->data + packet->size);
             }
+            packets.push_back({packet->pts, packet->dts, key});
             if (past &&
                 (++after >= kLeadingPictureCheck || (packet->dts != AV_NOPTS_VALUE && packet->dts >= limit)))
                 break;
         }
-        if (reached)
-            return scan;
+        if (!reached)
+            continue;
+        TTailScan scan;
+        PlaceCut(packets, limit, scan);
+        if (const auto found = keyData.find(scan.DecodeFrom); found != keyData.end())
+            scan.DecodeKeyData = std::move(found->second);
+        return scan;
     }
     return {};
 }
@@ -271,33 +326,36 @@ TExactStart PlanExactStart(const std::string& fileName, const AVStream& video,
     collect(par.extradata, par.extradata_size, 0);
     collect(scan.CopyData.data(), static_cast<int>(scan.CopyData.size()), inBandSets ? 0 : 4);
     const TTailScan tail = window.Open() ? TTailScan{} : ScanTail(fileName, video, scan.CopyPts, end);
-    collect(tail.KeyData.data(), static_cast<int>(tail.KeyData.size()), inBandSets ? 0 : 4);
+    collect(tail.DecodeKeyData.data(), static_cast<int>(tail.DecodeKeyData.size()), inBandSets ? 0 : 4);
     if (ids.Sps.empty())
         ids.Sps.insert(0);
     // HEVC runs share the one number they can take: their sets must then be alike.
     const int hevcId = FreeHevcParameterSetId(ids);
     // Each run gets a number of its own and its sets listed beside the source's.
-    auto prepare = [&](TRunSpan& span) -> std::string {
+    auto prepare = [&](TRunSpan& span, std::shared_ptr<TReencodedRun>& run) -> std::string {
         span.InBandSets = inBandSets;
         span.ParameterSetId = IsHevc(par) ? hevcId : FreeParameterSetId(ids);
         if (span.ParameterSetId < 0)
             return "it uses every parameter set number";
         ids.Sps.insert(span.ParameterSetId);
         ids.Pps.insert(span.ParameterSetId);
-        TReencodedRun probe;
+        auto opened = std::make_shared<TReencodedRun>();
         std::string why;
-        if (!probe.Open(video, span, why))
+        if (!opened->Open(video, span, why))
             return why;
-        if (inBandSets)
+        if (inBandSets) {
+            run = std::move(opened);
             return {};
+        }
         const bool first = plan.CodecHeader.empty();
         TBytes merged = (IsHevc(par) ? MergeHvcC : MergeAvcC)(
             first ? par.extradata : plan.CodecHeader.data(),
-            first ? par.extradata_size : static_cast<int>(plan.CodecHeader.size()), probe.Sets(),
-            probe.SetsSize());
+            first ? par.extradata_size : static_cast<int>(plan.CodecHeader.size()), opened->Sets(),
+            opened->SetsSize());
         if (merged.empty())
             return "its codec header cannot list another parameter set";
         plan.CodecHeader = std::move(merged);
+        run = std::move(opened);
         return {};
     };
     if (plan.NeedsHead) {
@@ -305,7 +363,7 @@ TExactStart PlanExactStart(const std::string& fileName, const AVStream& video,
         head.DtsLead =
             scan.CopyDts != AV_NOPTS_VALUE ? scan.CopyPts - scan.CopyDts : par.video_delay * head.Duration;
         head.DtsLead = std::max<int64_t>(0, head.DtsLead);
-        if (const std::string why = prepare(head); !why.empty())
+        if (const std::string why = prepare(head, plan.HeadRun); !why.empty())
             return fallBack(why);
     }
     if (window.Open())
@@ -322,23 +380,21 @@ TExactStart PlanExactStart(const std::string& fileName, const AVStream& video,
     };
     if (!refusal.empty())
         return plainEnd(refusal);
-    const bool leading = tail.FirstShown < tail.KeyPts;
-    if (tail.KeyPts == AV_NOPTS_VALUE || (leading && tail.KeyBefore == AV_NOPTS_VALUE))
+    if (tail.DecodeFrom == AV_NOPTS_VALUE)
         return plainEnd("no key frame was found before it inside the clip");
     TRunSpan& run = plan.Tail;
     run.Duration = head.Duration;
     run.KeepFrom = tail.FirstShown;
     run.KeepUntil = plan.EndPts;
     // The tail's first picture takes the decoding time of the first packet not copied.
-    const int64_t keyDts =
-        tail.KeyDts != AV_NOPTS_VALUE ? tail.KeyDts : tail.KeyPts - par.video_delay * run.Duration;
-    run.DtsLead = std::max<int64_t>(0, tail.FirstShown - keyDts);
-    if (const std::string why = prepare(run); !why.empty())
+    const int64_t cutDts =
+        tail.CutDts != AV_NOPTS_VALUE ? tail.CutDts : tail.CutPts - par.video_delay * run.Duration;
+    run.DtsLead = std::max<int64_t>(0, tail.FirstShown - cutDts);
+    if (const std::string why = prepare(run, plan.TailRun); !why.empty())
         return plainEnd(why);
     plan.NeedsTail = true;
-    plan.StopCopyAt = tail.KeyPts;
-    // Pictures shown before that key frame but decoded after it refer to the group before it.
-    plan.TailDecodeFrom = leading ? tail.KeyBefore : tail.KeyPts;
+    plan.StopCopyAt = tail.CutPts;
+    plan.TailDecodeFrom = tail.DecodeFrom;
     return plan;
 }
 

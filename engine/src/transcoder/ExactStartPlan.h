@@ -4,14 +4,17 @@
 // of an open group). The pictures in between become a re-encoded head (TReencodedRun); from that key
 // frame on every packet is copied. Where that cannot be done the task does the plain fast cut,
 // and `Fallback` says where its clip starts. The end is looked at likewise: where pictures shown
-// before the end tag are decoded after one shown after it, the copy stops before the last key
-// frame at or before the end and the pictures from there on become a re-encoded tail; else the
-// copy stops at the first packet shown at or after the end. Runs where the task's output is set.
+// before the end tag are decoded after one shown after it, the copy stops at the first packet
+// shown at or after the end (or before, so that every picture it leaves out is shown after those
+// it copies), and the few pictures left out up to the end become a re-encoded tail, decoded from
+// the key frame before them; else the copy stops at the first packet shown at or after the end.
+// Runs where the task's output is set.
 #pragma once
 
 #include "OutputStream.h"
 #include "ReencodedRun.h"
 
+#include <memory>
 #include <string>
 
 namespace ff {
@@ -23,8 +26,8 @@ struct TExactStart {
     bool NeedsTail = false;
     TRunSpan Tail;
     // Input time base. With an exact end no picture shown from `EndPts` on is copied; with a tail
-    // nothing from the key frame shown at `StopCopyAt` on in decoding order, and the tail is
-    // decoded from the key frame shown at `TailDecodeFrom`.
+    // nothing from the packet shown at `StopCopyAt` on in decoding order, and the tail is decoded
+    // from the key frame shown at `TailDecodeFrom`.
     bool ExactEnd = false;
     int64_t EndPts = AV_NOPTS_VALUE;
     int64_t StopCopyAt = AV_NOPTS_VALUE;
@@ -32,6 +35,9 @@ struct TExactStart {
     // µs on the source clock: the first picture shown at or after the tag, where the clip's time 0
     // and its sound start.
     int64_t FirstPicture = 0;
+    // The runs, their encoders opened: their parameter sets are listed in `CodecHeader`.
+    std::shared_ptr<TReencodedRun> HeadRun;
+    std::shared_ptr<TReencodedRun> TailRun;
     TBytes CodecHeader;   // avcC or hvcC listing the runs' sets beside the source's; empty in-band
     std::string Fallback; // for the task's end text when the clip cannot start exactly
     std::string EndNote;  // for the task's end text when it starts exactly but cannot end so

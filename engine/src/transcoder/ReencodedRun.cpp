@@ -6,6 +6,7 @@
 #include <cstring>
 
 extern "C" {
+#include <libavutil/cpu.h>
 #include <libavutil/opt.h>
 }
 
@@ -38,6 +39,12 @@ const char* HevcProfileName(int profile, int format) {
     if (profile == FF_PROFILE_HEVC_MAIN_10 && format == AV_PIX_FMT_YUV420P10LE)
         return "main10";
     return nullptr;
+}
+
+// A run is short: past about eight frame threads each one added mostly delays its first picture
+// and holds more pictures in memory (half the memory, a little faster, on 15 cores).
+int RunThreads() {
+    return std::min(av_cpu_count() * 3 / 2, 8);
 }
 
 struct TEncoderChoice {
@@ -115,7 +122,7 @@ bool TReencodedRun::Open(const AVStream& input, const TRunSpan& span, std::strin
     // Without reordering the head's decoding times simply run ahead of its showing times.
     encoder_->max_b_frames = 0;
     encoder_->gop_size = 1 << 20;
-    encoder_->thread_count = 0;
+    encoder_->thread_count = RunThreads();
     if (!span.InBandSets)
         encoder_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary* raw = choice.Options.release();
@@ -150,7 +157,7 @@ int TReencodedRun::Start(std::string& error) {
     int ret = decoder_ ? avcodec_parameters_to_context(decoder_.get(), &par) : AVERROR(ENOMEM);
     if (ret >= 0) {
         decoder_->pkt_timebase = input_->time_base;
-        decoder_->thread_count = 0;
+        decoder_->thread_count = RunThreads();
         ret = avcodec_open2(decoder_.get(), codec, nullptr);
     }
     if (ret < 0)
@@ -177,6 +184,13 @@ int TReencodedRun::Finish(const TWrite& write, std::string& error) {
 }
 
 int TReencodedRun::Decode(const AVPacket* packet, const TWrite& write, std::string& error) {
+    // A picture the run does not keep is decoded only when others refer to it; the setting is
+    // taken per packet, frame threads included.
+    if (packet)
+        decoder_->skip_frame =
+            packet->pts != AV_NOPTS_VALUE && (packet->pts < span_.KeepFrom || packet->pts >= span_.KeepUntil)
+                ? AVDISCARD_NONREF
+                : AVDISCARD_DEFAULT;
     int ret = avcodec_send_packet(decoder_.get(), packet);
     if (ret < 0 && ret != AVERROR_EOF) {
         error = FFErrorText("Cannot decode the pictures to re-encode", ret, {}, input_->index);

@@ -1,6 +1,6 @@
 // A re-encoded run of an exact fast cut: the head, the H.264 or HEVC pictures from the start tag up to the
-// key frame from which the source's packets are copied, or the tail, the pictures from the last
-// copied group's end up to the end tag. It decodes the source's packets from a key frame before
+// key frame from which the source's packets are copied, or the tail, the pictures shown after the
+// last copied one up to the end tag. It decodes the source's packets from a key frame before
 // the run and encodes the pictures it keeps with libx264 or libx265, set up like the source (size, pixel
 // format, profile, level, sample aspect, colours, rate) but with parameter set numbers of its
 // own, so that every set can stand side by side in one stream.

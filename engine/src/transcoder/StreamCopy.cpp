@@ -54,13 +54,13 @@ TStreamCopy::TStreamCopy(const AVStream& input, const TTimeWindow& window, TStre
     paces_ = RunsThroughTheClip(input);
 }
 
-void TStreamCopy::StartExactly(int64_t copyFrom, std::unique_ptr<TReencodedRun> head, TBytes codecHeader) {
+void TStreamCopy::StartExactly(int64_t copyFrom, std::shared_ptr<TReencodedRun> head, TBytes codecHeader) {
     copyFrom_ = copyFrom;
     head_ = std::move(head);
     codecHeader_ = std::move(codecHeader);
 }
 
-void TStreamCopy::EndExactly(int64_t endPts, std::unique_ptr<TReencodedRun> tail, int64_t stopCopyAt,
+void TStreamCopy::EndExactly(int64_t endPts, std::shared_ptr<TReencodedRun> tail, int64_t stopCopyAt,
                              int64_t tailFrom) {
     endPts_ = endPts;
     tail_ = std::move(tail);
@@ -153,7 +153,7 @@ int TStreamCopy::Handle(AVPacket* packet, std::string& error) {
         if (!tail_ && packet->pts >= endPts_)
             return Finish(error); // nothing decoded later is shown before the end
         tailFed_ = tailFed_ || (tail_ && key && packet->pts == tailFrom_);
-        copyStopped_ = copyStopped_ || (tail_ && key && packet->pts == stopCopyAt_);
+        copyStopped_ = copyStopped_ || (tail_ && packet->pts == stopCopyAt_);
         if (tailFed_) {
             const int ret = tail_->Handle(
                 packet, [this, &error](AVPacket* p) { return Pass(p, error); }, error);

@@ -23,11 +23,11 @@ public:
     // `copyFrom` (input time base); those the clip shows before it come from `head` (null when
     // the clip starts on that key frame), whose parameter sets `codecHeader` lists beside the
     // source's (empty when they travel in the stream).
-    void StartExactly(int64_t copyFrom, std::unique_ptr<TReencodedRun> head, TBytes codecHeader);
+    void StartExactly(int64_t copyFrom, std::shared_ptr<TReencodedRun> head, TBytes codecHeader);
     // Before Setup, for an exact end: no picture shown from `endPts` on is copied. With a `tail`,
-    // nothing from the key frame shown at `stopCopyAt` on in decoding order either; the tail is
+    // nothing from the packet shown at `stopCopyAt` on in decoding order either; the tail is
     // fed from the key frame shown at `tailFrom` and makes the pictures up to the end.
-    void EndExactly(int64_t endPts, std::unique_ptr<TReencodedRun> tail, int64_t stopCopyAt,
+    void EndExactly(int64_t endPts, std::shared_ptr<TReencodedRun> tail, int64_t stopCopyAt,
                     int64_t tailFrom);
     // Adds the output stream.
     bool Setup(TOutputFile& file, std::string& error);
@@ -53,10 +53,10 @@ private:
     int64_t nextDts_ = AV_NOPTS_VALUE; // predicted time of the next packet (input time base)
     PacketPtr filtered_;
     int64_t copyFrom_ = AV_NOPTS_VALUE; // input time base
-    std::unique_ptr<TReencodedRun> head_;
+    std::shared_ptr<TReencodedRun> head_;
     TBytes codecHeader_;
     int64_t endPts_ = AV_NOPTS_VALUE; // input time base
-    std::unique_ptr<TReencodedRun> tail_;
+    std::shared_ptr<TReencodedRun> tail_;
     int64_t stopCopyAt_ = AV_NOPTS_VALUE; // input time base
     int64_t tailFrom_ = AV_NOPTS_VALUE;   // input time base
     bool copyStopped_ = false;

@@ -138,9 +138,10 @@ bool TTranscodeTask::PlanOutput(const std::string& fileName, const TOutputOption
     }
     if (settings.StartTime > 0)
         window_.DropBefore = window_.Start;
-    exactStart_ = {};
     if (settings.ExactStart)
-        PlanExactStartOfCopy();
+        PlanExactStartOfCopy(options.Options);
+    else
+        exactStart_ = {};
     const bool chaptersLeftOut = !HoldsChapters(*container_) && HasChaptersIn(source_->Format(), window_);
     leftOut_ = LeftOutText(planned, chaptersLeftOut, *container_);
     if (const std::string bySource = source_->LeftOut(); !bySource.empty())
@@ -151,27 +152,41 @@ bool TTranscodeTask::PlanOutput(const std::string& fileName, const TOutputOption
     return true;
 }
 
-void TTranscodeTask::PlanExactStartOfCopy() {
+void TTranscodeTask::PlanExactStartOfCopy(const std::string& options) {
+    // The worker plans the output it checked once more when it takes the file over; the plan
+    // reads the file and opens encoders, so the one made for the same clip is kept.
+    const bool samePlan = exactStartPlanned_ && exactStartOptions_ == options &&
+                          exactStartContainer_ == container_ && exactStartWindow_.Start == window_.Start &&
+                          exactStartWindow_.End == window_.End;
+    if (!samePlan) {
+        exactStartPlanned_ = true;
+        exactStartOptions_ = options;
+        exactStartContainer_ = container_;
+        exactStartWindow_ = window_;
+        exactStart_ = PlannedExactStart();
+    }
+    // Timed from the first picture kept, as a re-encoded clip is, so that none comes before 0.
+    if (exactStart_.Exact()) {
+        window_.Start = exactStart_.FirstPicture;
+        window_.SoundFrom = exactStart_.FirstPicture;
+    }
+}
+
+TExactStart TTranscodeTask::PlannedExactStart() const {
+    TExactStart plan;
     const int video = MainVideoStream();
     const auto copied = [video](const TTaskStream& stream) {
         return stream.Planned.InputIndex == video && stream.Planned.Use == TStreamUse::Copy;
     };
     // Encoded pictures start exactly anyway.
     if (video < 0 || std::none_of(plans_.begin(), plans_.end(), copied))
-        return;
+        return plan;
     if (input_.HasByteRange() || ReadsJoiner()) {
-        exactStart_.VideoStream = video;
-        exactStart_.Fallback =
-            "The clip does not start exactly at its start tag: its input is read by position";
-        return;
+        plan.VideoStream = video;
+        plan.Fallback = "The clip does not start exactly at its start tag: its input is read by position";
+        return plan;
     }
-    exactStart_ =
-        PlanExactStart(inputName_, *source_->Format().streams[video], *container_, window_, mediaStart_);
-    // Timed from the first picture kept, as a re-encoded clip is, so that none comes before 0.
-    if (exactStart_.Exact()) {
-        window_.Start = exactStart_.FirstPicture;
-        window_.SoundFrom = exactStart_.FirstPicture;
-    }
+    return PlanExactStart(inputName_, *source_->Format().streams[video], *container_, window_, mediaStart_);
 }
 
 bool TTranscodeTask::CheckOutput(const std::string& fileName, const TOutputOptions& options,
@@ -234,16 +249,6 @@ void TTranscodeTask::Abandoned() {
     outputFile_.Remove();
 }
 
-bool TTranscodeTask::OpenRun(const AVStream& input, const TRunSpan& span, std::unique_ptr<TReencodedRun>& run,
-                             std::string& error) {
-    run = std::make_unique<TReencodedRun>();
-    std::string why;
-    if (run->Open(input, span, why))
-        return true;
-    error = "Cannot encode the pictures at the clip's start or end: " + why;
-    return false;
-}
-
 bool TTranscodeTask::AddStream(const TTaskStream& stream, TOutputFile& file, TTaskProgress& progress,
                                std::vector<std::unique_ptr<TOutputStream>>& streams, std::string& error) {
     const AVStream& input = *source_->Format().streams[stream.Planned.InputIndex];
@@ -251,14 +256,11 @@ bool TTranscodeTask::AddStream(const TTaskStream& stream, TOutputFile& file, TTa
     if (stream.Planned.Use == TStreamUse::Copy) {
         auto copy = std::make_unique<TStreamCopy>(input, window_, writer);
         if (input.index == exactStart_.VideoStream && exactStart_.Exact()) {
-            std::unique_ptr<TReencodedRun> head;
-            std::unique_ptr<TReencodedRun> tail;
-            if ((exactStart_.NeedsHead && !OpenRun(input, exactStart_.Head, head, error)) ||
-                (exactStart_.NeedsTail && !OpenRun(input, exactStart_.Tail, tail, error)))
-                return false;
-            copy->StartExactly(exactStart_.Head.CopyFrom, std::move(head), exactStart_.CodecHeader);
+            // The trial build and the real one share the runs the plan opened; only the real one
+            // runs them.
+            copy->StartExactly(exactStart_.Head.CopyFrom, exactStart_.HeadRun, exactStart_.CodecHeader);
             if (exactStart_.ExactEnd)
-                copy->EndExactly(exactStart_.EndPts, std::move(tail), exactStart_.StopCopyAt,
+                copy->EndExactly(exactStart_.EndPts, exactStart_.TailRun, exactStart_.StopCopyAt,
                                  exactStart_.TailDecodeFrom);
         }
         if (!copy->Setup(file, error))

@@ -88,10 +88,8 @@ private:
                std::vector<std::unique_ptr<TOutputStream>>& streams, std::string& error);
     int MainVideoStream() const;
     // With -exact_start 1: how the copied pictures start at the tag, or why they cannot.
-    void PlanExactStartOfCopy();
-    // A re-encoded run of the exact fast cut, opened for the task.
-    static bool OpenRun(const AVStream& input, const TRunSpan& span, std::unique_ptr<TReencodedRun>& run,
-                        std::string& error);
+    void PlanExactStartOfCopy(const std::string& options);
+    TExactStart PlannedExactStart() const;
 
     std::string inputName_;
     TInputOptions inputOptions_;
@@ -109,6 +107,11 @@ private:
     std::vector<TTaskStream> plans_;
     std::string leftOut_; // what the container cannot hold, told at the task's end
     TExactStart exactStart_;
+    // What `exactStart_` was planned for.
+    bool exactStartPlanned_ = false;
+    std::string exactStartOptions_;
+    const AVOutputFormat* exactStartContainer_ = nullptr;
+    TTimeWindow exactStartWindow_;
     TTimeWindow window_;
     TClipStart clipStart_;   // shared by the streams of a build
     int64_t mediaStart_ = 0; // µs, the input's first time; window_ is in input times

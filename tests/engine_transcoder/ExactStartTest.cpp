@@ -194,7 +194,14 @@ TEST_P(ExactStart, StartsOnTheTaggedPictureAndCopiesTheRest) {
                                   " -c copy -t " + TimeText(row.End - tag) + " -exact_start 1");
     ASSERT_EQ(job.Error, "");
     ASSERT_TRUE(job.Task.Completed) << job.Task.ErrorText;
-    EXPECT_EQ(job.Task.ErrorText, "");
+    const auto key = std::find_if(from.begin(), from.end(), [&](const Packet& p) {
+        return p.Key && p.Pts - mediaStart > tag - kPicture / 2 && (!row.Source || p.Pts >= 4.0);
+    });
+    ASSERT_NE(key, from.end());
+    // A clip inside one group is made anew whole.
+    const bool whole = key->Pts - mediaStart >= row.End;
+    EXPECT_EQ(job.Task.ErrorText,
+              whole ? "The clip is re-encoded whole, as no key frame lies inside it to copy from" : "");
 
     // The first picture shown at or after the tag, as a re-encoded clip starts. Half a picture
     // early, so that ffmpeg's rounding of the time cannot skip it.
@@ -221,10 +228,12 @@ TEST_P(ExactStart, StartsOnTheTaggedPictureAndCopiesTheRest) {
     // From the first key frame at or after the tag up to the last one before the end, the packets
     // are the source's.
     const std::vector<Packet> written = VideoPackets(out);
-    const auto key = std::find_if(from.begin(), from.end(), [&](const Packet& p) {
-        return p.Key && p.Pts - mediaStart > tag - kPicture / 2 && (!row.Source || p.Pts >= 4.0);
-    });
-    ASSERT_NE(key, from.end());
+    if (whole) {
+        for (const Packet& w : written)
+            EXPECT_TRUE(
+                std::none_of(from.begin(), from.end(), [&](const Packet& p) { return p.Hash == w.Hash; }));
+        return;
+    }
     const auto copied =
         std::find_if(written.begin(), written.end(), [&](const Packet& p) { return p.Hash == key->Hash; });
     ASSERT_NE(copied, written.end()) << "the key frame at " << key->Pts << " s was not copied";
@@ -262,6 +271,11 @@ const ExactCase kExactCases[] = {
     // Ends on a leading picture of the open group at 6 s: the tail is decoded from 4 s.
     {"mp4", 1.6, OpenGopClip, 5.95},
     {"mp4", 2.08, nullptr, 6.0},
+    // Inside the group of the key frame at 2 s.
+    {"mp4", 2.6, nullptr, 3.6},
+    {"mkv", 2.5, nullptr, 3.96},
+    {"ts", 2.6, nullptr, 3.6},
+    {"mp4", 2.6, nullptr, 3.6, "hevc"},
     {"ts", 3.6, nullptr, 6.0},
     {.Container = "mp4", .Tag = 2.48, .After = 0.02},
     {.Container = "mp4", .Tag = 3.6, .After = 0.02},
@@ -303,9 +317,6 @@ struct FallbackCase {
 std::string Mpeg4Clip() {
     return MediaFixture("exact_start_mpeg4.mp4", "-f lavfi -i testsrc2=size=320x240:rate=25:duration=6 "
                                                  "-c:v mpeg4 -g 50 -bf 2");
-}
-std::string H264Clip() {
-    return MovingClip("mp4");
 }
 std::string InterlacedClip() {
     return MediaFixture("exact_start_interlaced.mp4",
@@ -373,7 +384,6 @@ const FallbackCase kFallbacks[] = {
     {"TenBit", TenBitClip, 2.6, 5.0, "cannot be matched"},
     {"NoIdrPictureInsideTheClip", RecoveryPointClip, 2.6, 5.0,
      "no key frame to copy from lies inside the clip", false},
-    {"NoKeyFrameInsideTheClip", H264Clip, 2.6, 3.6, "no key frame to copy from lies inside the clip"},
     {"HevcNoNewSequenceInsideTheClip", HevcOpenGopClip, 2.6, 5.0,
      "no key frame to copy from lies inside the clip", false},
 };

@@ -19,7 +19,8 @@ struct THeadScan {
     // Showing time of the key frame at or before the tag, or of the first one when the tag lies
     // before it: where the plain fast cut starts.
     int64_t KeyBefore = AV_NOPTS_VALUE;
-    bool Found = false; // a key frame to copy from lies inside the clip
+    bool Found = false;     // a key frame to copy from lies inside the clip
+    bool KeyInside = false; // any key frame does
     int64_t CopyPts = AV_NOPTS_VALUE;
     int64_t CopyDts = AV_NOPTS_VALUE;
     int64_t FirstShown = AV_NOPTS_VALUE; // the clip's first picture: the first shown at or after the tag
@@ -57,6 +58,7 @@ TLanding ScanFromLanding(AVFormatContext& format, const AVStream& video, int64_t
     PacketPtr packet = MakePacket();
     bool candidate = false;
     int after = 0;
+    int past = 0;
     while (packet && av_read_frame(&format, packet.get()) >= 0) {
         PacketUnref release(packet.get());
         if (packet->stream_index != index || packet->pts == AV_NOPTS_VALUE)
@@ -68,7 +70,8 @@ TLanding ScanFromLanding(AVFormatContext& format, const AVStream& video, int64_t
             if (packet->pts > tag && !fileStart)
                 return TLanding::TooLate;
         }
-        if (packet->pts >= tag && (scan.FirstShown == AV_NOPTS_VALUE || packet->pts < scan.FirstShown))
+        if (packet->pts >= tag && packet->pts < end &&
+            (scan.FirstShown == AV_NOPTS_VALUE || packet->pts < scan.FirstShown))
             scan.FirstShown = packet->pts;
         if (candidate) {
             if (key || ++after >= kLeadingPictureCheck) {
@@ -81,6 +84,7 @@ TLanding ScanFromLanding(AVFormatContext& format, const AVStream& video, int64_t
         if (key) {
             if (packet->pts <= tag || scan.KeyBefore == AV_NOPTS_VALUE)
                 scan.KeyBefore = packet->pts;
+            scan.KeyInside = scan.KeyInside || (packet->pts >= tag && packet->pts < end);
             if (!candidate && packet->pts >= tag && packet->pts < end && StartsAfresh(video, *packet)) {
                 candidate = true;
                 after = 0;
@@ -89,7 +93,9 @@ TLanding ScanFromLanding(AVFormatContext& format, const AVStream& video, int64_t
                 scan.CopyData.assign(packet->data, packet->data + packet->size);
             }
         }
-        if (!candidate && packet->pts >= end)
+        // Pictures decoded later may still be shown before the end: the clip's first among them.
+        if (!candidate && packet->pts >= end &&
+            ((packet->dts != AV_NOPTS_VALUE && packet->dts >= end) || ++past >= kLeadingPictureCheck))
             return TLanding::NotFound;
     }
     scan.Found = candidate; // the file ends inside a group that starts cleanly
@@ -314,7 +320,9 @@ TExactStart PlanExactStart(const std::string& fileName, const AVStream& video,
     const std::string refusal = Refusal(video, container);
     if (plan.NeedsHead && !refusal.empty())
         return fallBack(refusal);
-    if (!scan.Found)
+    // A clip inside one group is shorter than the group: it is made anew whole.
+    const bool whole = !scan.Found && !scan.KeyInside && !window.Open() && scan.FirstShown != AV_NOPTS_VALUE;
+    if (!scan.Found && !whole)
         return fallBack("no key frame to copy from lies inside the clip");
 
     const AVCodecParameters& par = *video.codecpar;
@@ -325,7 +333,8 @@ TExactStart PlanExactStart(const std::string& fileName, const AVStream& video,
     };
     collect(par.extradata, par.extradata_size, 0);
     collect(scan.CopyData.data(), static_cast<int>(scan.CopyData.size()), inBandSets ? 0 : 4);
-    const TTailScan tail = window.Open() ? TTailScan{} : ScanTail(fileName, video, scan.CopyPts, end);
+    const TTailScan tail =
+        window.Open() || whole ? TTailScan{} : ScanTail(fileName, video, scan.CopyPts, end);
     collect(tail.DecodeKeyData.data(), static_cast<int>(tail.DecodeKeyData.size()), inBandSets ? 0 : 4);
     if (ids.Sps.empty())
         ids.Sps.insert(0);
@@ -358,6 +367,15 @@ TExactStart PlanExactStart(const std::string& fileName, const AVStream& video,
         run = std::move(opened);
         return {};
     };
+    if (whole) {
+        head.CopyFrom = AV_NOPTS_VALUE;
+        head.KeepFrom = scan.FirstShown;
+        head.KeepUntil = end;
+        if (const std::string why = prepare(head, plan.HeadRun); !why.empty())
+            return fallBack(why);
+        plan.Note = "The clip is re-encoded whole, as no key frame lies inside it to copy from";
+        return plan;
+    }
     if (plan.NeedsHead) {
         head.KeepFrom = scan.FirstShown;
         head.DtsLead =
@@ -374,8 +392,8 @@ TExactStart PlanExactStart(const std::string& fileName, const AVStream& video,
         return plan;
     auto plainEnd = [&](const std::string& why) {
         plan.ExactEnd = false;
-        plan.EndNote = "The clip does not end exactly at its end tag (" + why +
-                       "): it ends with the pictures decoded before the end tag";
+        plan.Note = "The clip does not end exactly at its end tag (" + why +
+                    "): it ends with the pictures decoded before the end tag";
         return plan;
     };
     if (!refusal.empty())

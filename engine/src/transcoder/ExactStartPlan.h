@@ -40,7 +40,8 @@ struct TExactStart {
     std::shared_ptr<TReencodedRun> TailRun;
     TBytes CodecHeader;   // avcC or hvcC listing the runs' sets beside the source's; empty in-band
     std::string Fallback; // for the task's end text when the clip cannot start exactly
-    std::string EndNote;  // for the task's end text when it starts exactly but cannot end so
+    // For the task's end text when the clip starts exactly but cannot end so, or is made anew whole.
+    std::string Note;
     bool Exact() const { return VideoStream >= 0 && Fallback.empty(); }
 };
 

@@ -20,7 +20,7 @@ struct TRunSpan {
     int64_t KeepFrom = 0;  // the pictures shown from here on are kept...
     int64_t KeepUntil = 0; // ...up to here
     // Showing time of the key frame the copy starts with, on which the head is written; none for
-    // a tail, which is written when its stream finishes.
+    // a tail or a head that makes the whole clip, written when its stream finishes.
     int64_t CopyFrom = AV_NOPTS_VALUE;
     int64_t DtsLead = 0;  // how far the run's decoding times run ahead of its showing times
     int64_t Duration = 1; // of one picture

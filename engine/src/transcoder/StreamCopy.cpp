@@ -143,6 +143,11 @@ int TStreamCopy::Handle(AVPacket* packet, std::string& error) {
         return 0;
     FillTimes(*packet);
     if (head_ && !head_->Done()) {
+        // A head that makes the whole clip has had every picture shown before the end once a
+        // packet is decoded at or after it.
+        if (copyFrom_ == AV_NOPTS_VALUE && packet->dts != AV_NOPTS_VALUE &&
+            av_rescale_q(packet->dts, input_.time_base, AV_TIME_BASE_Q) >= window_.End)
+            return Finish(error);
         const int taken = head_->Handle(
             packet, [this, &error](AVPacket* p) { return Pass(p, error); }, error);
         if (taken != 0)

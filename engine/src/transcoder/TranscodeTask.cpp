@@ -454,7 +454,7 @@ TTerminateInfo TTranscodeTask::Run(TTaskProgress& progress, TPauseGate& pause) {
     // Whole despite a read error near its end: done, with the error told.
     // What the container could not hold is told too, on the same line.
     result.Completed = true;
-    for (const std::string& note : {readText, leftOut_, exactStart_.Fallback, exactStart_.EndNote})
+    for (const std::string& note : {readText, leftOut_, exactStart_.Fallback, exactStart_.Note})
         if (!note.empty())
             result.ErrorText += (result.ErrorText.empty() ? "" : "; ") + note;
     return result;

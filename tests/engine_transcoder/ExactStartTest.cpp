@@ -6,6 +6,8 @@
 // ffmpeg command and ffprobe.
 #include "MediaFixtures.h"
 #include "TranscoderMedia.h"
+#include "src/player/Player.h"
+#include "tests/engine_player/PlayerHarness.h"
 
 #include <algorithm>
 #include <cmath>
@@ -300,6 +302,56 @@ INSTANTIATE_TEST_SUITE_P(Table, ExactStart, testing::ValuesIn(kExactCases), [](c
                        (video == "h264" ? "" : video + "_") + info.param.Container + "_" +
                        TimeText(info.param.Tag + info.param.After) +
                        (info.param.End == kEnd ? "" : "_to_" + TimeText(info.param.End));
+    std::replace(name.begin(), name.end(), '.', '_');
+    return name;
+});
+
+// Our own player, running free of the clock so that no picture is passed over on a busy machine,
+// decodes every picture of the clip once, none of them damaged, across the junctions of the
+// re-encoded and the copied pictures.
+class ExactStartPlays : public testing::TestWithParam<ExactCase> {};
+
+TEST_P(ExactStartPlays, InOurPlayerWithoutADamagedOrMissingPicture) {
+    const ExactCase& row = GetParam();
+    const std::string source = MovingClip(row.Container, row.Video);
+    const std::vector<Packet> from = VideoPackets(source);
+    const double mediaStart = Seconds(Probe(source, "format")["start_time"]);
+    const double tag = PictureTimeNear(from, mediaStart, row.Tag);
+    const size_t pictures = PicturesBetween(from, mediaStart, tag, row.End).size();
+    const std::string out = TempFolder("exact_start_plays") + "/clip." + row.Container;
+    const TJobResult job = RunJob(source, " -ss " + TimeText(tag), out,
+                                  " -c copy -t " + TimeText(row.End - tag) + " -exact_start 1");
+    ASSERT_TRUE(job.Task.Completed) << job.Error << job.Task.ErrorText;
+
+    TPlayerHarness h;
+    ff::TSessionOptions options;
+    options.FreeRun = true;
+    options.UseSoundDevice = false;
+    auto player = std::make_unique<ff::TPlayer>(&h.Events, options);
+    ff::TPlayer& played = *player;
+    h.Player = std::move(player);
+    ASSERT_TRUE(played.Open(out, &h.Screen, false));
+    ASSERT_TRUE(h.WaitFor([&] { return h.Events.HasState(ff::TPlayState::psEnd); }));
+    const ff::TPlayStatsSnapshot stats = played.Stats();
+    EXPECT_EQ(stats.Decoded, static_cast<int64_t>(pictures));
+    EXPECT_EQ(stats.Damaged, 0);
+    EXPECT_EQ(stats.Skipped, 0);
+    EXPECT_EQ(h.Screen.Presented(), static_cast<int64_t>(pictures));
+}
+
+// A head and a tail, each codec and container; a head alone; a clip made anew whole.
+const ExactCase kPlayedCases[] = {
+    {"mp4", 2.08},
+    {"ts", 3.6},
+    {"mkv", 2.08, nullptr, kEnd, "hevc"},
+    {"ts", 2.08, nullptr, kEnd, "hevc10"},
+    {"mp4", 3.6, nullptr, 6.0},
+    {"mkv", 2.6, nullptr, 3.6},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, ExactStartPlays, testing::ValuesIn(kPlayedCases), [](const auto& info) {
+    std::string name = std::string(info.param.Video) + "_" + info.param.Container + "_" +
+                       TimeText(info.param.Tag) + "_to_" + TimeText(info.param.End);
     std::replace(name.begin(), name.end(), '.', '_');
     return name;
 });

@@ -183,13 +183,15 @@ int PlayRealTime(const TArgs& args) {
     const double wall = Seconds(Clock::now() - start);
     player.Close(true);
     const double cpu = CpuSeconds() - cpuBefore;
-    std::printf("mode=realtime\nended=%d\nwall_s=%.3f\npictures_decoded=%lld\npictures_skipped=%lld\n"
+    std::printf("mode=realtime\nended=%d\nwall_s=%.3f\npictures_decoded=%lld\npictures_damaged=%lld\n"
+                "pictures_skipped=%lld\n"
                 "pictures_shown=%lld\npictures_dropped=%lld\nshown_per_s=%.1f\nmax_drift_ms=%.1f\n"
                 "sound_gaps=%lld\ncpu_s=%.3f\ncpu_percent=%.1f\nrss_mb_settled=%.1f\nrss_mb_end=%.1f\n",
                 ended ? 1 : 0, wall, static_cast<long long>(stats.Decoded),
-                static_cast<long long>(stats.Skipped), static_cast<long long>(stats.Shown),
-                static_cast<long long>(stats.Dropped), stats.Shown / wall, stats.MaxDrift / 1000.0,
-                static_cast<long long>(stats.SoundGaps), cpu, 100 * cpu / wall, settledMb, endMb);
+                static_cast<long long>(stats.Damaged), static_cast<long long>(stats.Skipped),
+                static_cast<long long>(stats.Shown), static_cast<long long>(stats.Dropped),
+                stats.Shown / wall, stats.MaxDrift / 1000.0, static_cast<long long>(stats.SoundGaps), cpu,
+                100 * cpu / wall, settledMb, endMb);
     return 0;
 }
 

@@ -121,6 +121,8 @@ void RunVideoPump(TStreamDecoder& decoder, TPlaybackState& state, const TStreamT
         if (onDecoded)
             onDecoded(pts);
         ++state.Stats.Decoded;
+        if ((frame->flags & AV_FRAME_FLAG_CORRUPT) || frame->decode_error_flags)
+            ++state.Stats.Damaged;
         state.Stats.Skipped += PicturesBetween(lastPts, pts, duration);
         if (pts != kNoTime)
             lastPts = pts;

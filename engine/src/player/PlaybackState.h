@@ -26,6 +26,7 @@ constexpr int kAudioFrameSlots = 9;
 // Counters of one playback for the check program and the benchmark.
 struct TPlayStats {
     std::atomic<int64_t> Decoded{0}; // pictures the video decoder gave
+    std::atomic<int64_t> Damaged{0}; // of those, the ones it marked damaged or patched up
     // Pictures never decoded, counted from the gaps between the decoded ones: passed over to
     // catch up with the clock, or left out while only key frames are wanted.
     std::atomic<int64_t> Skipped{0};

@@ -192,8 +192,8 @@ TPlayStatsSnapshot TPlayer::Stats() const {
     if (!session_)
         return {};
     const TPlayStats& stats = session_->Stats();
-    return {stats.Decoded.load(),  stats.Skipped.load(),   stats.Shown.load(),    stats.Dropped.load(),
-            stats.MaxDrift.load(), stats.LastDrift.load(), stats.SoundGaps.load()};
+    return {stats.Decoded.load(), stats.Damaged.load(),  stats.Skipped.load(),   stats.Shown.load(),
+            stats.Dropped.load(), stats.MaxDrift.load(), stats.LastDrift.load(), stats.SoundGaps.load()};
 }
 
 std::string TPlayer::LastErrMsg() {

@@ -24,6 +24,7 @@ namespace ff {
 
 struct TPlayStatsSnapshot {
     int64_t Decoded = 0;
+    int64_t Damaged = 0;
     int64_t Skipped = 0;
     int64_t Shown = 0;
     int64_t Dropped = 0;

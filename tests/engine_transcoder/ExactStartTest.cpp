@@ -349,6 +349,7 @@ const ExactCase kExactCases[] = {
     {"mp4", 3.6, nullptr, 5.99, "hevc_open_gop"},
     {"mkv", 2.08, nullptr, kEnd, "hevc_open_gop"},
     {"mkv", 3.6, nullptr, 5.99, "hevc_open_gop"},
+    {"mov", 3.6, nullptr, kEnd, "hevc_open_gop"},
     {"ts", 2.0, nullptr, kEnd, "hevc_open_gop"},
     {"ts", 2.08, nullptr, kEnd, "hevc_open_gop"},
     {"ts", 3.6, nullptr, 5.99, "hevc_open_gop"},
@@ -356,6 +357,7 @@ const ExactCase kExactCases[] = {
     {"mkv", 3.6, nullptr, 5.99, "hevc10_open_gop"},
     {"ts", 2.08, nullptr, kEnd, "hevc10_open_gop"},
     {"ts", 3.96, nullptr, 5.99, "hevc10_open_gop"},
+    // The source's set numbers read past a temporal sub-layer's profile.
     {"mp4", 2.08, nullptr, kEnd, "hevc_open_gop_sub_layers"},
     {"ts", 3.6, nullptr, kEnd, "hevc_open_gop_sub_layers"},
 };
@@ -399,6 +401,13 @@ std::string RecoveryPointClip() {
         "exact_start_recovery_points.mp4",
         "-f lavfi -i testsrc2=size=320x240:rate=25:duration=6 -c:v libx264 -preset veryfast "
         "-x264-params open-gop=1 -bf 2 -g 50 -keyint_min 50 -sc_threshold 0 -pix_fmt yuv420p");
+}
+// An exact clip of an HEVC source: its head's sets are numbered 15 beside the source's, the
+// number that a head of its own would need.
+std::string HevcExactClip() {
+    const std::string clip = TempFolder("exact_start_hevc_clip") + "/clip.mp4";
+    RunJob(MovingClip("mp4", "hevc_open_gop"), " -ss 2.08", clip, " -c copy -t 4 -exact_start 1");
+    return clip;
 }
 std::string TenBitClip() {
     return MediaFixture("exact_start_10bit.mp4",
@@ -445,6 +454,7 @@ const FallbackCase kFallbacks[] = {
     {"NoIdrPictureInsideTheClip", RecoveryPointClip, 2.6, 5.0,
      "no key frame to copy from lies inside the clip", false},
     {"NoKeyFrameInsideTheClip", H264Clip, 2.6, 3.6, "no key frame to copy from lies inside the clip"},
+    {"HevcSetNumberTaken", HevcExactClip, 0.6, 3.0, "it uses the parameter set number 15"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ExactStartFallback, testing::ValuesIn(kFallbacks),

@@ -119,7 +119,9 @@ bool TReencodedRun::Open(const AVStream& input, const TRunSpan& span, std::strin
     encoder_->colorspace = par.color_space;
     encoder_->chroma_sample_location = par.chroma_location;
     encoder_->field_order = AV_FIELD_PROGRESSIVE;
-    // Without reordering the head's decoding times simply run ahead of its showing times.
+    // Without reordering the head's decoding times simply run ahead of its showing times, and each
+    // picture is shown as soon as it is decoded: none is left waiting when a CRA picture after the
+    // head's end of sequence empties the decoder's store unshown.
     encoder_->max_b_frames = 0;
     encoder_->gop_size = 1 << 20;
     encoder_->thread_count = RunThreads();

@@ -20,20 +20,32 @@ using namespace transcoder_test;
 
 namespace {
 
+bool IsOpenGop(const std::string& video) {
+    return video.find("open_gop") != std::string::npos;
+}
+
+// Of the sources: at most this many pictures shown before the end are decoded after one past it.
+long BFrames(const std::string& video) {
+    return IsOpenGop(video) ? 3 : 2;
+}
+
 // s: clips end here unless their row says otherwise, inside the group of the key frame at 6 s, so
 // that pictures before the end are decoded after pictures shown after it.
 constexpr double kEnd = 6.6;
 constexpr double kPicture = 1.0 / kFps;
-// Of the sources: at most this many pictures shown before the end are decoded after one past it.
-constexpr long kBFrames = 2;
 
-// The source's picture settings by the name of its codec: H.264, HEVC, HEVC in 10 bits.
+// The source's picture settings by the name of its codec: H.264, HEVC, HEVC in 10 bits; HEVC
+// with open groups as libx265 makes by default, whose key frames after the first are CRA pictures
+// each followed by a picture shown before it; and with a temporal sub-layer, whose sequence
+// parameter sets are longer.
 std::string VideoRecipe(const std::string& video) {
     if (video == "h264")
         return "-c:v libx264 -preset veryfast -g 50 -keyint_min 50 -sc_threshold 0 -bf 2 -pix_fmt yuv420p ";
-    return "-c:v libx265 -preset veryfast "
-           "-x265-params keyint=50:min-keyint=50:scenecut=0:open-gop=0:bframes=2:log-level=error -pix_fmt " +
-           std::string(video == "hevc10" ? "yuv420p10le " : "yuv420p ");
+    const bool subLayers = video.find("sub_layers") != std::string::npos;
+    return "-c:v libx265 -preset veryfast -x265-params keyint=50:min-keyint=50:scenecut=0:" +
+           std::string(IsOpenGop(video) ? "open-gop=1:bframes=3" : "open-gop=0:bframes=2") +
+           (subLayers ? ":temporal-layers=1" : "") + ":log-level=error -pix_fmt " +
+           (video.rfind("hevc10", 0) == 0 ? "yuv420p10le " : "yuv420p ");
 }
 
 std::string MovingClip(const std::string& container, const std::string& video = "h264") {
@@ -71,6 +83,32 @@ double Psnr(const std::string& a, const std::string& b) {
     }
     const double mse = squares / a.size();
     return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+// Every picture packet's bytes, in the order of VideoPackets.
+std::vector<std::string> PacketBytes(const std::string& file) {
+    std::vector<std::string> packets;
+    for (const std::string& line :
+         Lines(CommandOutput("ffprobe -v quiet -select_streams v:0 -show_data -show_entries packet=data "
+                             "-of default=nw=1 " +
+                             Quoted(file)))) {
+        if (line.rfind("data=", 0) == 0) {
+            packets.emplace_back();
+            continue;
+        }
+        // "00000010: 0000 0001 4601 ...  ascii": eight groups of two bytes at most
+        const size_t colon = line.find(": ");
+        if (packets.empty() || colon == std::string::npos)
+            continue;
+        for (size_t i = colon + 2; i + 1 < line.size() && i < colon + 2 + 40; i += 2) {
+            if (line[i] == ' ')
+                ++i;
+            if (i + 1 >= line.size() || line[i] == ' ')
+                break;
+            packets.back().push_back(static_cast<char>(std::stoi(line.substr(i, 2), nullptr, 16)));
+        }
+    }
+    return packets;
 }
 
 struct Packet {
@@ -211,8 +249,10 @@ TEST_P(ExactStart, StartsOnTheTaggedPictureAndCopiesTheRest) {
     EXPECT_EQ(CommandOutput("ffmpeg -v error -i " + Quoted(out) + " -f null - 2>&1"), "");
     const std::vector<double> shown = ShownTimes(out);
     ASSERT_FALSE(shown.empty());
-    // None hidden before the clip's start, none lost.
-    EXPECT_EQ(shown.size(), kept.size());
+    // None hidden before the clip's start, none lost, none shown twice where the copy begins.
+    ASSERT_EQ(shown.size(), kept.size());
+    for (size_t i = 0; i < shown.size(); ++i)
+        EXPECT_NEAR(shown[i] - shown.front(), kept[i] - kept.front(), 0.002) << "picture " << i;
     EXPECT_NEAR(shown.front(), StartOf(out, "v"), 0.001);
     // The clip re-encoded from the same tag starts with the same picture.
     const std::string reencoded = folder + "/reencoded." + row.Container;
@@ -236,21 +276,42 @@ TEST_P(ExactStart, StartsOnTheTaggedPictureAndCopiesTheRest) {
                 std::none_of(from.begin(), from.end(), [&](const Packet& p) { return p.Hash == w.Hash; }));
         return;
     }
-    const auto copied =
+    const long head =
+        std::lower_bound(kept.begin(), kept.end(), key->Pts - mediaStart - kPicture / 2) - kept.begin();
+    auto copied =
         std::find_if(written.begin(), written.end(), [&](const Packet& p) { return p.Hash == key->Hash; });
+    if (IsOpenGop(row.Video) && head > 0) {
+        // The head ends its sequence, so that the CRA picture starts one afresh with the source's
+        // sets. Read back from MPEG-TS, the end of sequence opens the next packet.
+        const std::vector<std::string> bytes = PacketBytes(out);
+        ASSERT_LT(head, static_cast<long>(bytes.size()));
+        if (std::string(row.Container) == "ts") {
+            EXPECT_EQ(bytes[head],
+                      std::string("\x00\x00\x01\x48\x01", 5) + PacketBytes(source)[key - from.begin()]);
+            copied = written.begin() + head;
+        } else {
+            const std::string endOfSequence("\x00\x00\x00\x02\x48\x01", 6);
+            const std::string& last = bytes[head - 1];
+            EXPECT_EQ(last.substr(last.size() - std::min(last.size(), endOfSequence.size())), endOfSequence);
+        }
+    }
     ASSERT_NE(copied, written.end()) << "the key frame at " << key->Pts << " s was not copied";
-    const long head = copied - written.begin();
-    EXPECT_EQ(head, std::lower_bound(kept.begin(), kept.end(), key->Pts - mediaStart - kPicture / 2) -
-                        kept.begin());
+    EXPECT_EQ(copied - written.begin(), head);
     // Copied up to the first picture shown at or after the end; only the pictures before the end
-    // that are decoded after it are made anew, not their whole group.
-    const auto copyEnd = std::find_if(key + 1, from.end(), [&](const Packet& p) {
+    // that are decoded after it are made anew, not their whole group. Those right after the key
+    // frame shown before it (an open group's leading pictures) are the head's.
+    auto leadingEnd = key + 1;
+    while (leadingEnd != from.end() && leadingEnd->Pts < key->Pts)
+        ++leadingEnd;
+    const auto copyEnd = std::find_if(leadingEnd, from.end(), [&](const Packet& p) {
         return p.Pts - mediaStart > kept.back() + kPicture / 2;
     });
-    ASSERT_GE(written.end() - copied, copyEnd - key);
-    for (auto w = copied, s = key; s != copyEnd; ++w, ++s)
+    const long copiedCount = 1 + (copyEnd - leadingEnd);
+    ASSERT_GE(written.end() - copied, copiedCount);
+    auto w = copied + 1;
+    for (auto s = leadingEnd; s != copyEnd; ++w, ++s)
         EXPECT_EQ(w->Hash, s->Hash) << "packet " << (w - written.begin()) << " of the clip";
-    EXPECT_LE(written.end() - copied - (copyEnd - key), kBFrames) << "pictures re-encoded at the end";
+    EXPECT_LE(written.end() - copied - copiedCount, BFrames(row.Video)) << "pictures re-encoded at the end";
 }
 
 // On a key frame, two pictures after one, and far after one; into each container. And a source
@@ -294,6 +355,27 @@ const ExactCase kExactCases[] = {
     {"ts", 3.6, nullptr, 6.0, "hevc"},
     {"mp4", 2.08, nullptr, kEnd, "hevc10"},
     {"mkv", 3.6, nullptr, kEnd, "hevc10"},
+    // Copied from a CRA picture, its leading picture left to the head: on one, just after one,
+    // on the leading picture before one, far after one. Ends inside a group, and on the leading
+    // picture of the CRA at 6 s, where the tail is decoded from 4 s.
+    {"mp4", 2.0, nullptr, kEnd, "hevc_open_gop"},
+    {"mp4", 2.08, nullptr, kEnd, "hevc_open_gop"},
+    {"mp4", 3.96, nullptr, kEnd, "hevc_open_gop"},
+    {"mp4", 2.6, nullptr, 5.0, "hevc_open_gop"},
+    {"mp4", 3.6, nullptr, 5.99, "hevc_open_gop"},
+    {"mkv", 2.08, nullptr, kEnd, "hevc_open_gop"},
+    {"mkv", 3.6, nullptr, 5.99, "hevc_open_gop"},
+    {"mov", 3.6, nullptr, kEnd, "hevc_open_gop"},
+    {"ts", 2.0, nullptr, kEnd, "hevc_open_gop"},
+    {"ts", 2.08, nullptr, kEnd, "hevc_open_gop"},
+    {"ts", 3.6, nullptr, 5.99, "hevc_open_gop"},
+    {"mp4", 2.08, nullptr, kEnd, "hevc10_open_gop"},
+    {"mkv", 3.6, nullptr, 5.99, "hevc10_open_gop"},
+    {"ts", 2.08, nullptr, kEnd, "hevc10_open_gop"},
+    {"ts", 3.96, nullptr, 5.99, "hevc10_open_gop"},
+    // The source's set numbers read past a temporal sub-layer's profile.
+    {"mp4", 2.08, nullptr, kEnd, "hevc_open_gop_sub_layers"},
+    {"ts", 3.6, nullptr, kEnd, "hevc_open_gop_sub_layers"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ExactStart, testing::ValuesIn(kExactCases), [](const auto& info) {
@@ -383,14 +465,12 @@ std::string RecoveryPointClip() {
         "-f lavfi -i testsrc2=size=320x240:rate=25:duration=6 -c:v libx264 -preset veryfast "
         "-x264-params open-gop=1 -bf 2 -g 50 -keyint_min 50 -sc_threshold 0 -pix_fmt yuv420p");
 }
-// Key frames every 2 s after the first that continue the sequence (CRA pictures), with pictures
-// after them shown before them that refer to the group before.
-std::string HevcOpenGopClip() {
-    return MediaFixture(
-        "exact_start_hevc_open_gop.mp4",
-        "-f lavfi -i testsrc2=size=320x240:rate=25:duration=6 -c:v libx265 -preset veryfast "
-        "-x265-params keyint=50:min-keyint=50:scenecut=0:open-gop=1:bframes=3:log-level=error "
-        "-pix_fmt yuv420p");
+// An exact clip of an HEVC source: its head's sets are numbered 15 beside the source's, the
+// number that a head of its own would need.
+std::string HevcExactClip() {
+    const std::string clip = TempFolder("exact_start_hevc_clip") + "/clip.mp4";
+    RunJob(MovingClip("mp4", "hevc_open_gop"), " -ss 2.08", clip, " -c copy -t 4 -exact_start 1");
+    return clip;
 }
 std::string TenBitClip() {
     return MediaFixture("exact_start_10bit.mp4",
@@ -436,8 +516,7 @@ const FallbackCase kFallbacks[] = {
     {"TenBit", TenBitClip, 2.6, 5.0, "cannot be matched"},
     {"NoIdrPictureInsideTheClip", RecoveryPointClip, 2.6, 5.0,
      "no key frame to copy from lies inside the clip", false},
-    {"HevcNoNewSequenceInsideTheClip", HevcOpenGopClip, 2.6, 5.0,
-     "no key frame to copy from lies inside the clip", false},
+    {"HevcSetNumberTaken", HevcExactClip, 0.6, 3.0, "it uses the parameter set number 15"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ExactStartFallback, testing::ValuesIn(kFallbacks),

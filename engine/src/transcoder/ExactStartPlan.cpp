@@ -39,12 +39,18 @@ int RecordLengthSize(const AVCodecParameters& par) {
                        : NalLengthSize(par.extradata, par.extradata_size);
 }
 
-// Whether copying may start at this key frame: an H.264 one must be an IDR picture and an HEVC
-// one must start a new sequence, as the pictures after another kind may refer to the head's place.
+bool IsHevcCra(const AVCodecParameters& par, const uint8_t* data, int size) {
+    return IsHevc(par) && HoldsHevcCraPicture(data, size, RecordLengthSize(par));
+}
+
+// Whether copying may start at this key frame: an H.264 one must be an IDR picture, as the
+// pictures after another kind may refer to the head's place; an HEVC one must start a new
+// sequence, or be a CRA picture, which does after the head's end of sequence.
 bool StartsAfresh(const AVStream& video, const AVPacket& key) {
     const AVCodecParameters& par = *video.codecpar;
     if (IsHevc(par))
-        return StartsHevcSequence(key.data, key.size, RecordLengthSize(par));
+        return StartsHevcSequence(key.data, key.size, RecordLengthSize(par)) ||
+               IsHevcCra(par, key.data, key.size);
     if (par.codec_id != AV_CODEC_ID_H264)
         return true;
     return HasIdrPicture(key.data, key.size, RecordLengthSize(par));
@@ -57,6 +63,11 @@ TLanding ScanFromLanding(AVFormatContext& format, const AVStream& video, int64_t
     const int index = video.index;
     PacketPtr packet = MakePacket();
     bool candidate = false;
+    // An HEVC key frame's leading pictures (decoded after it, shown before it) are the head's and
+    // not copied; they come right after it. One shown before it after a later picture would be
+    // copied and refer behind it.
+    const bool leadingPicturesLeftOut = IsHevc(*video.codecpar);
+    bool trailing = false;
     int after = 0;
     int past = 0;
     while (packet && av_read_frame(&format, packet.get()) >= 0) {
@@ -78,8 +89,9 @@ TLanding ScanFromLanding(AVFormatContext& format, const AVStream& video, int64_t
                 scan.Found = true;
                 return TLanding::Found;
             }
-            if (packet->pts < scan.CopyPts)
-                candidate = false; // a leading picture: that key frame does not start a closed group
+            if (packet->pts < scan.CopyPts && (trailing || !leadingPicturesLeftOut))
+                candidate = false; // the pictures after that key frame reach behind it
+            trailing = trailing || packet->pts > scan.CopyPts;
         }
         if (key) {
             if (packet->pts <= tag || scan.KeyBefore == AV_NOPTS_VALUE)
@@ -87,6 +99,7 @@ TLanding ScanFromLanding(AVFormatContext& format, const AVStream& video, int64_t
             scan.KeyInside = scan.KeyInside || (packet->pts >= tag && packet->pts < end);
             if (!candidate && packet->pts >= tag && packet->pts < end && StartsAfresh(video, *packet)) {
                 candidate = true;
+                trailing = false;
                 after = 0;
                 scan.CopyPts = packet->pts;
                 scan.CopyDts = packet->dts;
@@ -345,7 +358,8 @@ TExactStart PlanExactStart(const std::string& fileName, const AVStream& video,
         span.InBandSets = inBandSets;
         span.ParameterSetId = IsHevc(par) ? hevcId : FreeParameterSetId(ids);
         if (span.ParameterSetId < 0)
-            return "it uses every parameter set number";
+            return IsHevc(par) ? "it uses the parameter set number 15 that the re-encoded pictures need"
+                               : "it uses every parameter set number";
         ids.Sps.insert(span.ParameterSetId);
         ids.Pps.insert(span.ParameterSetId);
         auto opened = std::make_shared<TReencodedRun>();
@@ -381,6 +395,7 @@ TExactStart PlanExactStart(const std::string& fileName, const AVStream& video,
         head.DtsLead =
             scan.CopyDts != AV_NOPTS_VALUE ? scan.CopyPts - scan.CopyDts : par.video_delay * head.Duration;
         head.DtsLead = std::max<int64_t>(0, head.DtsLead);
+        head.EndsSequence = IsHevcCra(par, scan.CopyData.data(), static_cast<int>(scan.CopyData.size()));
         if (const std::string why = prepare(head, plan.HeadRun); !why.empty())
             return fallBack(why);
     }

@@ -1,8 +1,10 @@
 // Whether a stream-copy clip can start exactly at its start tag (output option -exact_start 1),
 // and how: the source's picture stream is looked at once, from the key frame at or before the tag
-// to the first key frame after it that later pictures do not reach behind (no leading pictures
-// of an open group). The pictures in between become a re-encoded head (TReencodedRun); from that key
-// frame on every packet is copied. Where that cannot be done the task does the plain fast cut,
+// to the first key frame after it that later pictures do not reach behind (but for the leading
+// pictures of an HEVC CRA picture, decoded right after it and shown before it). The pictures in
+// between become a re-encoded head (TReencodedRun); from that key frame on every packet is copied
+// but those leading pictures, which the head shows.
+// Where that cannot be done the task does the plain fast cut,
 // and `Fallback` says where its clip starts. The end is looked at likewise: where pictures shown
 // before the end tag are decoded after one shown after it, the copy stops at the first packet
 // shown at or after the end (or before, so that every picture it leaves out is shown after those

@@ -12,10 +12,13 @@ constexpr int kVpsType = 32;
 constexpr int kSpsType = 33;
 constexpr int kPpsType = 34;
 constexpr int kAudType = 35;
+constexpr int kEosType = 36;
 constexpr int kHeaderBits = 16;
 // The SPS id follows the VPS id, sub-layer count, nesting flag and a profile, tier and level of
 // 96 bits when there is one sub-layer.
 constexpr int kSpsIdBit = kHeaderBits + 4 + 3 + 1 + 96;
+constexpr int kSubLayerProfileBits = 88;
+constexpr int kSubLayerLevelBits = 8;
 constexpr int kRunId = 15;
 constexpr int kHvcCArrays = 22;
 
@@ -41,12 +44,18 @@ void CollectFromNal(const uint8_t* nal, int size, TParameterSetIds& ids) {
         ids.Vps.insert(bits.Bits(4));
     } else if (type == kSpsType) {
         bits.Skip(4);
-        if (bits.Bits(3) != 0) {
-            ids.Sps.insert(kRunId); // several sub-layers: number unread, taken to clash
-            return;
-        }
+        const int subLayers = bits.Bits(3);
         bits.Skip(kSpsIdBit - kHeaderBits - 7);
-        if (const int id = bits.UnsignedGolomb(); id >= 0)
+        // Each further sub-layer may bring a profile and a level of its own, flagged up front in
+        // pairs padded to eight.
+        std::vector<int> present;
+        for (int i = 0; i < subLayers; ++i)
+            present.push_back(bits.Bits(2));
+        if (subLayers > 0)
+            bits.Skip(2 * (8 - subLayers));
+        for (const int flags : present)
+            bits.Skip(((flags >> 1) & 1) * kSubLayerProfileBits + (flags & 1) * kSubLayerLevelBits);
+        if (const int id = bits.UnsignedGolomb(); subLayers >= 0 && id >= 0)
             ids.Sps.insert(id);
     } else if (type == kPpsType) {
         if (const int id = bits.UnsignedGolomb(); id >= 0)
@@ -160,6 +169,22 @@ bool StartsHevcSequence(const uint8_t* data, int size, int lengthSize) {
         fresh = fresh || (type >= kBlaFirst && type <= kIdrLast);
     });
     return fresh;
+}
+
+bool HoldsHevcCraPicture(const uint8_t* data, int size, int lengthSize) {
+    bool cra = false;
+    ForEachNal(data, size, lengthSize,
+               [&cra](const uint8_t* nal, int) { cra = cra || NalType(nal) == kCraType; });
+    return cra;
+}
+
+TBytes HevcEndOfSequence(int lengthSize) {
+    const TBytes nal = {kEosType << 1, 1};
+    if (lengthSize <= 0)
+        return {0, 0, 1, nal[0], nal[1]};
+    TBytes out;
+    AppendNal(out, nal, lengthSize);
+    return out;
 }
 
 int FreeHevcParameterSetId(const TParameterSetIds& ids) {

@@ -17,6 +17,11 @@ void CollectHevcParameterSetIds(const uint8_t* data, int size, int lengthSize, T
 // True when a packet holds an IDR or BLA picture: a new sequence, which may bring new parameter
 // sets and after which no picture refers to one before it. A CRA picture continues the sequence.
 bool StartsHevcSequence(const uint8_t* data, int size, int lengthSize);
+// True when a packet holds a CRA picture: it starts a new sequence after an end of sequence, and
+// then only its leading pictures (decoded after it, shown before it) refer to pictures before it.
+bool HoldsHevcCraPicture(const uint8_t* data, int size, int lengthSize);
+// An end-of-sequence NAL unit, after a start code or (lengthSize > 0) a length prefix.
+TBytes HevcEndOfSequence(int lengthSize);
 
 // The number a run's sets take, -1 when the source uses it. libx265 numbers every set 0; the
 // one number whose code is exactly a byte longer fits every kind of set, so renumbering shifts

@@ -119,7 +119,9 @@ bool TReencodedRun::Open(const AVStream& input, const TRunSpan& span, std::strin
     encoder_->colorspace = par.color_space;
     encoder_->chroma_sample_location = par.chroma_location;
     encoder_->field_order = AV_FIELD_PROGRESSIVE;
-    // Without reordering the head's decoding times simply run ahead of its showing times.
+    // Without reordering the head's decoding times simply run ahead of its showing times, and each
+    // picture is shown as soon as it is decoded: none is left waiting when a CRA picture after the
+    // head's end of sequence empties the decoder's store unshown.
     encoder_->max_b_frames = 0;
     encoder_->gop_size = 1 << 20;
     encoder_->thread_count = RunThreads();
@@ -166,21 +168,47 @@ int TReencodedRun::Start(std::string& error) {
 }
 
 int TReencodedRun::Handle(AVPacket* packet, const TWrite& write, std::string& error) {
-    if (span_.CopyFrom != AV_NOPTS_VALUE && (packet->flags & AV_PKT_FLAG_KEY) &&
-        packet->pts == span_.CopyFrom) {
+    const bool key = packet->flags & AV_PKT_FLAG_KEY;
+    const bool copyKey = span_.CopyFrom != AV_NOPTS_VALUE && key && packet->pts == span_.CopyFrom;
+    const bool leading =
+        keyFrameSeen_ && !key && packet->pts != AV_NOPTS_VALUE && packet->pts < span_.CopyFrom;
+    if (keyFrameSeen_ && !leading) {
         const int ret = Finish(write, error);
         return ret < 0 ? ret : 0;
     }
+    keyFrameSeen_ = keyFrameSeen_ || copyKey;
     const int ret = Decode(packet, write, error);
-    return ret < 0 ? ret : 1;
+    return ret < 0 ? ret : copyKey ? 2 : 1;
 }
 
 int TReencodedRun::Finish(const TWrite& write, std::string& error) {
     if (done_)
         return 0;
     done_ = true;
-    const int ret = Decode(nullptr, write, error);
-    return ret < 0 ? ret : Encode(nullptr, write, error);
+    int ret = Decode(nullptr, write, error);
+    if (ret >= 0)
+        ret = Encode(nullptr, write, error);
+    return ret < 0 ? ret : EndSequence(write, error);
+}
+
+int TReencodedRun::Emit(PacketPtr packet, const TWrite& write) {
+    if (span_.EndsSequence)
+        std::swap(packet, last_);
+    return packet ? write(packet.get()) : 0;
+}
+
+int TReencodedRun::EndSequence(const TWrite& write, std::string& error) {
+    if (!last_)
+        return 0;
+    const TBytes end = HevcEndOfSequence(span_.InBandSets ? 0 : 4);
+    const int size = last_->size;
+    if (const int ret = av_grow_packet(last_.get(), static_cast<int>(end.size())); ret < 0) {
+        error = FFErrorText("Cannot end the re-encoded pictures at the clip's start", ret, {}, input_->index);
+        return ret;
+    }
+    std::memcpy(last_->data + size, end.data(), end.size());
+    PacketPtr packet = std::move(last_);
+    return write(packet.get());
 }
 
 int TReencodedRun::Decode(const AVPacket* packet, const TWrite& write, std::string& error) {
@@ -256,7 +284,7 @@ int TReencodedRun::Encode(const AVFrame* frame, const TWrite& write, std::string
         if (ret < 0)
             break;
         std::memcpy(out->data, data.data(), data.size());
-        ret = write(out.get());
+        ret = Emit(std::move(out), write);
         if (ret < 0)
             return ret;
     }

@@ -26,6 +26,9 @@ struct TRunSpan {
     int64_t Duration = 1; // of one picture
     int ParameterSetId = 0;
     bool InBandSets = false; // start-code stream: the sets travel in the run's first packet
+    // An HEVC head before a CRA picture: its last picture ends the sequence, so that the CRA
+    // starts one afresh with the source's sets.
+    bool EndsSequence = false;
 };
 
 class TReencodedRun {
@@ -42,8 +45,9 @@ public:
 
     bool Done() const { return done_; }
     // A packet of the source's picture stream, in decoding order: 1 when it belongs to the head;
-    // 0 for the key frame the copy starts with, by when the whole head is written. A tail takes
-    // every packet (1) and leaves it to its caller.
+    // 2 for the key frame the copy starts with, which the head decodes too for the pictures after
+    // it shown before it (leading pictures, the head's); 0 for the first packet after those, by
+    // when the whole head is written. A tail takes every packet (1) and leaves it to its caller.
     int Handle(AVPacket* packet, const TWrite& write, std::string& error);
     // The stream ends: what was decoded is written.
     int Finish(const TWrite& write, std::string& error);
@@ -51,6 +55,10 @@ public:
 private:
     int Decode(const AVPacket* packet, const TWrite& write, std::string& error);
     int Encode(const AVFrame* frame, const TWrite& write, std::string& error);
+    // Writes an encoded packet; one that ends a sequence is held back until the next comes, the
+    // last gets the end of sequence.
+    int Emit(PacketPtr packet, const TWrite& write);
+    int EndSequence(const TWrite& write, std::string& error);
     // An encoded packet or header with the run's parameter set numbers.
     TBytes Renumbered(const uint8_t* annexB, int size) const;
 
@@ -61,7 +69,9 @@ private:
     FramePtr frame_;
     PacketPtr encoded_;
     TBytes sets_; // start codes
+    PacketPtr last_;
     bool hevc_ = false;
+    bool keyFrameSeen_ = false;
     bool done_ = false;
 };
 

@@ -50,7 +50,7 @@ std::string CopyDoubt(const AVOutputFormat& format, const AVCodecParameters& par
 TStreamCopy::TStreamCopy(const AVStream& input, const TTimeWindow& window, TStreamWriter writer)
     : TOutputStream(input.index, input.codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !IsCoverArt(input),
                     writer),
-      input_(input), window_(window), filtered_(MakePacket()) {
+      input_(input), window_(window), filtered_(MakePacket()), heldKey_(MakePacket()) {
     paces_ = RunsThroughTheClip(input);
 }
 
@@ -150,9 +150,24 @@ int TStreamCopy::Handle(AVPacket* packet, std::string& error) {
             return Finish(error);
         const int taken = head_->Handle(
             packet, [this, &error](AVPacket* p) { return Pass(p, error); }, error);
+        if (taken == 2)
+            return heldKey_ ? av_packet_ref(heldKey_.get(), packet) : AVERROR(ENOMEM);
         if (taken != 0)
             return std::min(taken, 0);
+        if (const int ret = CopyHeldKeyFrame(error); ret < 0 || finished_)
+            return ret;
     }
+    return Copy(packet, error);
+}
+
+int TStreamCopy::CopyHeldKeyFrame(std::string& error) {
+    if (!heldKey_ || !heldKey_->data)
+        return 0;
+    PacketUnref release(heldKey_.get());
+    return Copy(heldKey_.get(), error);
+}
+
+int TStreamCopy::Copy(AVPacket* packet, std::string& error) {
     if (endPts_ != AV_NOPTS_VALUE && packet->pts != AV_NOPTS_VALUE) {
         const bool key = packet->flags & AV_PKT_FLAG_KEY;
         if (!tail_ && packet->pts >= endPts_)
@@ -183,8 +198,11 @@ int TStreamCopy::Handle(AVPacket* packet, std::string& error) {
         if (shown < window_.DropBefore)
             return 0;
     }
-    if (isVideo_ && !started_ &&
-        (!(packet->flags & AV_PKT_FLAG_KEY) || (copyFrom_ != AV_NOPTS_VALUE && packet->pts < copyFrom_)))
+    // Before the copy's key frame, and after it those shown before it: the head's pictures, or
+    // pictures before the clip.
+    if (isVideo_ &&
+        ((!started_ && !(packet->flags & AV_PKT_FLAG_KEY)) ||
+         (copyFrom_ != AV_NOPTS_VALUE && packet->pts != AV_NOPTS_VALUE && packet->pts < copyFrom_)))
         return 0;
     if (!isVideo_ && !started_ && (HeardEarly(*packet) || BeforeSoundStart(*packet)))
         return 0;
@@ -260,10 +278,16 @@ int TStreamCopy::Pass(AVPacket* packet, std::string& error) {
 int TStreamCopy::Finish(std::string& error) {
     if (finished_)
         return 0;
-    for (TReencodedRun* run : {head_.get(), tail_.get()}) {
-        if (!run || run->Done())
-            continue;
-        const int ret = run->Finish([this, &error](AVPacket* p) { return Pass(p, error); }, error);
+    const auto write = [this, &error](AVPacket* p) { return Pass(p, error); };
+    if (head_ && !head_->Done()) {
+        int ret = head_->Finish(write, error);
+        if (ret >= 0)
+            ret = CopyHeldKeyFrame(error);
+        if (ret < 0 || finished_)
+            return ret;
+    }
+    if (tail_ && !tail_->Done()) {
+        const int ret = tail_->Finish(write, error);
         if (ret < 0)
             return ret;
     }

@@ -37,6 +37,9 @@ public:
     int Finish(std::string& error) override;
 
 private:
+    int Copy(AVPacket* packet, std::string& error);
+    // The key frame the copy starts with, once the head that the muxer takes first is written.
+    int CopyHeldKeyFrame(std::string& error);
     int Pass(AVPacket* packet, std::string& error); // shifts to output time and writes
     void FillTimes(AVPacket& packet);
     // Sound that would open the file before its pictures' time where the file cannot say so.
@@ -54,6 +57,7 @@ private:
     PacketPtr filtered_;
     int64_t copyFrom_ = AV_NOPTS_VALUE; // input time base
     std::shared_ptr<TReencodedRun> head_;
+    PacketPtr heldKey_;
     TBytes codecHeader_;
     int64_t endPts_ = AV_NOPTS_VALUE; // input time base
     std::shared_ptr<TReencodedRun> tail_;

@@ -1,9 +1,9 @@
 // Stream copies with -exact_start 1: the clip's first picture is the first shown at or after the
 // tag, at the clip's time 0, and its last the one before the end tag; the pictures from the next
 // key frame up to the last one before the end are the source's packets unchanged, the whole file
-// decodes without a complaint, and sound starts and ends with the pictures. H.264 and HEVC sources
-// with B-frames and a key frame every 2 s in each container the fast cut meets; read back with the
-// ffmpeg command and ffprobe.
+// decodes without a complaint, and sound starts and ends with the pictures. H.264, HEVC, MPEG-2 and
+// MPEG-4 sources with B-frames and a key frame every 2 s in each container the fast cut meets; read
+// back with the ffmpeg command and ffprobe.
 #include "MediaFixtures.h"
 #include "TranscoderMedia.h"
 
@@ -25,10 +25,20 @@ constexpr double kPicture = 1.0 / kFps;
 // Of the sources: at most this many pictures shown before the end are decoded after one past it.
 constexpr long kBFrames = 2;
 
-// The source's picture settings by the name of its codec: H.264, HEVC, HEVC in 10 bits.
+// The source's picture settings by the name of its codec: H.264, HEVC, HEVC in 10 bits, MPEG-2 in
+// open groups (B-pictures after a key frame shown before it) or closed ones, MPEG-4 with or without
+// quarter-pel motion.
 std::string VideoRecipe(const std::string& video) {
     if (video == "h264")
         return "-c:v libx264 -preset veryfast -g 50 -keyint_min 50 -sc_threshold 0 -bf 2 -pix_fmt yuv420p ";
+    if (video == "mpeg2")
+        return "-c:v mpeg2video -bf 2 -g 50 ";
+    if (video == "mpeg2closed")
+        return "-c:v mpeg2video -bf 2 -g 50 -flags +cgop -sc_threshold 1000000000 ";
+    if (video == "mpeg4")
+        return "-c:v mpeg4 -bf 2 -g 50 ";
+    if (video == "mpeg4qpel")
+        return "-c:v mpeg4 -bf 2 -g 50 -flags +qpel ";
     return "-c:v libx265 -preset veryfast "
            "-x265-params keyint=50:min-keyint=50:scenecut=0:open-gop=0:bframes=2:log-level=error -pix_fmt " +
            std::string(video == "hevc10" ? "yuv420p10le " : "yuv420p ");
@@ -75,6 +85,7 @@ struct Packet {
     double Pts;
     bool Key;
     std::string Hash;
+    long Size = 0;
 };
 
 // In the key=value form: in CSV a packet's side data would split its line.
@@ -82,7 +93,7 @@ std::vector<Packet> VideoPackets(const std::string& file) {
     std::vector<Packet> packets;
     for (const std::string& line :
          Lines(CommandOutput("ffprobe -v quiet -select_streams v:0 -show_data_hash MD5 "
-                             "-show_entries packet=pts_time,flags,data_hash -of default=nw=1 " +
+                             "-show_entries packet=pts_time,flags,size,data_hash -of default=nw=1 " +
                              Quoted(file)))) {
         const size_t equals = line.find('=');
         if (equals == std::string::npos)
@@ -95,8 +106,30 @@ std::vector<Packet> VideoPackets(const std::string& file) {
             packets.back().Key = !value.empty() && value[0] == 'K';
         else if (!packets.empty() && key == "data_hash")
             packets.back().Hash = value;
+        else if (!packets.empty() && key == "size")
+            packets.back().Size = std::stol(value);
     }
     return packets;
+}
+
+// The data of a file's picture packet, by its place in decoding order among `packets`.
+std::string PacketData(const std::string& file, const std::vector<Packet>& packets, long index) {
+    long offset = 0;
+    for (long k = 0; k < index; ++k)
+        offset += packets[k].Size;
+    const std::string data =
+        CommandOutput("ffmpeg -v error -i " + Quoted(file) + " -map 0:v:0 -c copy -frames:v " +
+                      std::to_string(index + 1) + " -f data - 2>/dev/null");
+    const size_t size = static_cast<size_t>(packets[index].Size);
+    return data.size() >= offset + size ? data.substr(offset, size) : "";
+}
+
+// An MPEG-2 sequence header, or an MPEG-4 visual object sequence or VOL.
+bool StartsWithSequenceHeader(const std::string& data) {
+    if (data.size() < 4 || data.compare(0, 3, std::string("\0\0\1", 3)) != 0)
+        return false;
+    const auto code = static_cast<unsigned char>(data[3]);
+    return code == 0xB3 || code == 0xB0 || (code >= 0x20 && code <= 0x2F);
 }
 
 double StartOf(const std::string& file, const std::string& kind) {
@@ -222,24 +255,41 @@ TEST_P(ExactStart, StartsOnTheTaggedPictureAndCopiesTheRest) {
     // are the source's.
     const std::vector<Packet> written = VideoPackets(out);
     const auto key = std::find_if(from.begin(), from.end(), [&](const Packet& p) {
-        return p.Key && p.Pts - mediaStart > tag - kPicture / 2 && (!row.Source || p.Pts >= 4.0);
+        return p.Key && p.Pts - mediaStart > kept.front() - kPicture / 2 && (!row.Source || p.Pts >= 4.0);
     });
     ASSERT_NE(key, from.end());
-    const auto copied =
-        std::find_if(written.begin(), written.end(), [&](const Packet& p) { return p.Hash == key->Hash; });
-    ASSERT_NE(copied, written.end()) << "the key frame at " << key->Pts << " s was not copied";
-    const long head = copied - written.begin();
-    EXPECT_EQ(head, std::lower_bound(kept.begin(), kept.end(), key->Pts - mediaStart - kPicture / 2) -
-                        kept.begin());
+    const long head =
+        std::lower_bound(kept.begin(), kept.end(), key->Pts - mediaStart - kPicture / 2) - kept.begin();
+    ASSERT_LT(head, static_cast<long>(written.size()));
+    const auto copied = written.begin() + head;
+    const bool mpeg = std::string(row.Video).rfind("mpeg", 0) == 0;
+    if (copied->Hash != key->Hash || (mpeg && head > 0)) {
+        // MPEG-2/MPEG-4 after a head with its own header: the copy starts with the source's
+        // sequence header or VOL, put before the key frame when it has none; the picture data
+        // stays the source's.
+        const std::string data = PacketData(out, written, head);
+        const std::string picture = PacketData(source, from, key - from.begin());
+        ASSERT_FALSE(picture.empty());
+        ASSERT_GE(data.size(), picture.size()) << "the key frame at " << key->Pts << " s was not copied";
+        EXPECT_TRUE(StartsWithSequenceHeader(data));
+        EXPECT_TRUE(data.compare(data.size() - picture.size(), picture.size(), picture) == 0)
+            << "the key frame at " << key->Pts << " s was not copied";
+    }
     // Copied up to the first picture shown at or after the end; only the pictures before the end
-    // that are decoded after it are made anew, not their whole group.
+    // that are decoded after it are made anew, not their whole group. The pictures after the key
+    // frame shown before it (leading B-pictures of an open MPEG group) are the head's.
     const auto copyEnd = std::find_if(key + 1, from.end(), [&](const Packet& p) {
         return p.Pts - mediaStart > kept.back() + kPicture / 2;
     });
-    ASSERT_GE(written.end() - copied, copyEnd - key);
-    for (auto w = copied, s = key; s != copyEnd; ++w, ++s)
-        EXPECT_EQ(w->Hash, s->Hash) << "packet " << (w - written.begin()) << " of the clip";
-    EXPECT_LE(written.end() - copied - (copyEnd - key), kBFrames) << "pictures re-encoded at the end";
+    std::vector<Packet> copiedFromSource;
+    for (auto s = key; s != copyEnd; ++s)
+        if (s == key || s->Pts > key->Pts)
+            copiedFromSource.push_back(*s);
+    const long copiedCount = static_cast<long>(copiedFromSource.size());
+    ASSERT_GE(written.end() - copied, copiedCount);
+    for (long k = 1; k < copiedCount; ++k)
+        EXPECT_EQ(copied[k].Hash, copiedFromSource[k].Hash) << "packet " << (head + k) << " of the clip";
+    EXPECT_LE(written.end() - copied - copiedCount, kBFrames) << "pictures re-encoded at the end";
 }
 
 // On a key frame, two pictures after one, and far after one; into each container. And a source
@@ -278,6 +328,26 @@ const ExactCase kExactCases[] = {
     {"ts", 3.6, nullptr, 6.0, "hevc"},
     {"mp4", 2.08, nullptr, kEnd, "hevc10"},
     {"mkv", 3.6, nullptr, kEnd, "hevc10"},
+    // Open groups: the B-pictures after the key frame the copy starts with are the head's.
+    {"mp4", 2.08, nullptr, kEnd, "mpeg2"},
+    {"mp4", 3.6, nullptr, 6.0, "mpeg2"},
+    {"mkv", 2.08, nullptr, kEnd, "mpeg2"},
+    {"mkv", 3.6, nullptr, kEnd, "mpeg2"},
+    {"ts", 2.0, nullptr, kEnd, "mpeg2"},
+    {"ts", 2.08, nullptr, kEnd, "mpeg2"},
+    {"ts", 3.6, nullptr, kEnd, "mpeg2"},
+    {"mp4", 2.08, nullptr, kEnd, "mpeg2closed"},
+    {"ts", 3.6, nullptr, 6.0, "mpeg2closed"},
+    // The VOL in the codec header (MP4, MKV) or before each key frame (TS).
+    {"mp4", 2.0, nullptr, kEnd, "mpeg4"},
+    {"mp4", 2.08, nullptr, kEnd, "mpeg4"},
+    {"mp4", 3.6, nullptr, 6.0, "mpeg4"},
+    {"mkv", 2.08, nullptr, kEnd, "mpeg4"},
+    {"mkv", 3.6, nullptr, kEnd, "mpeg4"},
+    {"ts", 2.08, nullptr, kEnd, "mpeg4"},
+    {"ts", 3.6, nullptr, kEnd, "mpeg4"},
+    {"mp4", 2.08, nullptr, kEnd, "mpeg4qpel"},
+    {"mkv", 3.6, nullptr, kEnd, "mpeg4qpel"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ExactStart, testing::ValuesIn(kExactCases), [](const auto& info) {
@@ -300,9 +370,19 @@ struct FallbackCase {
     bool PlainCutDecodesCleanly = true;
 };
 
-std::string Mpeg4Clip() {
-    return MediaFixture("exact_start_mpeg4.mp4", "-f lavfi -i testsrc2=size=320x240:rate=25:duration=6 "
-                                                 "-c:v mpeg4 -g 50 -bf 2");
+std::string Vp9Clip() {
+    return MediaFixture("exact_start_vp9.mkv", "-f lavfi -i testsrc2=size=320x240:rate=25:duration=6 "
+                                               "-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -g 50");
+}
+std::string InterlacedMpeg2Clip() {
+    return MediaFixture("exact_start_interlaced_mpeg2.mp4",
+                        "-f lavfi -i testsrc2=size=320x240:rate=25:duration=6 -c:v mpeg2video "
+                        "-flags +ildct+ilme -top 1 -bf 2 -g 50");
+}
+std::string InterlacedMpeg4Clip() {
+    return MediaFixture("exact_start_interlaced_mpeg4.mp4",
+                        "-f lavfi -i testsrc2=size=320x240:rate=25:duration=6 -c:v mpeg4 "
+                        "-flags +ildct -bf 2 -g 50");
 }
 std::string H264Clip() {
     return MovingClip("mp4");
@@ -368,7 +448,9 @@ TEST_P(ExactStartFallback, DoesThePlainFastCutAndSaysWhereItStarts) {
 }
 
 const FallbackCase kFallbacks[] = {
-    {"OtherCodec", Mpeg4Clip, 2.6, 5.0, "not H.264 or HEVC"},
+    {"OtherCodec", Vp9Clip, 2.6, 5.0, "its pictures are vp9, not H.264, HEVC, MPEG-2 or MPEG-4"},
+    {"InterlacedMpeg2", InterlacedMpeg2Clip, 2.6, 5.0, "its MPEG-2 pictures are interlaced"},
+    {"InterlacedMpeg4", InterlacedMpeg4Clip, 2.6, 5.0, "its MPEG-4 pictures are interlaced"},
     {"Interlaced", InterlacedClip, 2.6, 5.0, "interlaced"},
     {"TenBit", TenBitClip, 2.6, 5.0, "cannot be matched"},
     {"NoIdrPictureInsideTheClip", RecoveryPointClip, 2.6, 5.0,

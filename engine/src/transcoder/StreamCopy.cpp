@@ -54,10 +54,12 @@ TStreamCopy::TStreamCopy(const AVStream& input, const TTimeWindow& window, TStre
     paces_ = RunsThroughTheClip(input);
 }
 
-void TStreamCopy::StartExactly(int64_t copyFrom, std::shared_ptr<TReencodedRun> head, TBytes codecHeader) {
+void TStreamCopy::StartExactly(int64_t copyFrom, std::shared_ptr<TReencodedRun> head, TBytes codecHeader,
+                               TBytes sequenceHeader) {
     copyFrom_ = copyFrom;
     head_ = std::move(head);
     codecHeader_ = std::move(codecHeader);
+    sequenceHeader_ = std::move(sequenceHeader);
 }
 
 void TStreamCopy::EndExactly(int64_t endPts, std::shared_ptr<TReencodedRun> tail, int64_t stopCopyAt,
@@ -145,9 +147,30 @@ int TStreamCopy::Handle(AVPacket* packet, std::string& error) {
     if (head_ && !head_->Done()) {
         const int taken = head_->Handle(
             packet, [this, &error](AVPacket* p) { return Pass(p, error); }, error);
+        if (taken == TReencodedRun::kCopyAfterHead) {
+            heldKey_ = MakePacket();
+            return heldKey_ ? av_packet_ref(heldKey_.get(), packet) : AVERROR(ENOMEM);
+        }
         if (taken != 0)
             return std::min(taken, 0);
     }
+    if (heldKey_) {
+        const int ret = CopyHeldKey(error);
+        if (ret < 0 || finished_)
+            return ret;
+    }
+    return Copy(packet, error);
+}
+
+int TStreamCopy::CopyHeldKey(std::string& error) {
+    // The head is written: the key frame it held back goes first.
+    PacketPtr key = std::move(heldKey_);
+    const int ret = Copy(key.get(), error);
+    av_packet_unref(key.get());
+    return ret;
+}
+
+int TStreamCopy::Copy(AVPacket* packet, std::string& error) {
     if (endPts_ != AV_NOPTS_VALUE && packet->pts != AV_NOPTS_VALUE) {
         const bool key = packet->flags & AV_PKT_FLAG_KEY;
         if (!tail_ && packet->pts >= endPts_)
@@ -178,11 +201,18 @@ int TStreamCopy::Handle(AVPacket* packet, std::string& error) {
         if (shown < window_.DropBefore)
             return 0;
     }
-    if (isVideo_ && !started_ &&
-        (!(packet->flags & AV_PKT_FLAG_KEY) || (copyFrom_ != AV_NOPTS_VALUE && packet->pts < copyFrom_)))
+    // Pictures shown before the copy's key frame are the head's, those after it in decoding order
+    // (MPEG-2/MPEG-4 B-pictures, which no picture refers to) too.
+    if (isVideo_ && copyFrom_ != AV_NOPTS_VALUE && packet->pts != AV_NOPTS_VALUE && packet->pts < copyFrom_)
+        return 0;
+    if (isVideo_ && !started_ && !(packet->flags & AV_PKT_FLAG_KEY))
         return 0;
     if (!isVideo_ && !started_ && (HeardEarly(*packet) || BeforeSoundStart(*packet)))
         return 0;
+    if (isVideo_ && !started_ && !sequenceHeader_.empty()) {
+        started_ = true;
+        return PassWithSequenceHeader(*packet, error);
+    }
     started_ = true;
     if (!bsf_)
         return Pass(packet, error);
@@ -252,6 +282,22 @@ int TStreamCopy::Pass(AVPacket* packet, std::string& error) {
     return writer_.Write(packet, input_.time_base, *output_, isVideo_, error);
 }
 
+int TStreamCopy::PassWithSequenceHeader(const AVPacket& packet, std::string& error) {
+    // The picture data after the header stays the source's, byte for byte.
+    PacketPtr out = MakePacket();
+    const int size = static_cast<int>(sequenceHeader_.size()) + packet.size;
+    int ret = out ? av_new_packet(out.get(), size) : AVERROR(ENOMEM);
+    if (ret >= 0)
+        ret = av_packet_copy_props(out.get(), &packet);
+    if (ret < 0) {
+        error = FFErrorText("Cannot copy the input stream", ret, {}, input_.index);
+        return ret;
+    }
+    std::memcpy(out->data, sequenceHeader_.data(), sequenceHeader_.size());
+    std::memcpy(out->data + sequenceHeader_.size(), packet.data, packet.size);
+    return Pass(out.get(), error);
+}
+
 int TStreamCopy::Finish(std::string& error) {
     if (finished_)
         return 0;
@@ -260,6 +306,11 @@ int TStreamCopy::Finish(std::string& error) {
             continue;
         const int ret = run->Finish([this, &error](AVPacket* p) { return Pass(p, error); }, error);
         if (ret < 0)
+            return ret;
+    }
+    if (heldKey_) {
+        const int ret = CopyHeldKey(error);
+        if (ret < 0 || finished_)
             return ret;
     }
     finished_ = true;

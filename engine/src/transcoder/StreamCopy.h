@@ -22,8 +22,10 @@ public:
     // Before Setup, for an exact start: the pictures are copied from the key frame shown at
     // `copyFrom` (input time base); those the clip shows before it come from `head` (null when
     // the clip starts on that key frame), whose parameter sets `codecHeader` lists beside the
-    // source's (empty when they travel in the stream).
-    void StartExactly(int64_t copyFrom, std::shared_ptr<TReencodedRun> head, TBytes codecHeader);
+    // source's (empty when they travel in the stream). `sequenceHeader`, when not empty, is put
+    // before the first copied picture (MPEG-2/MPEG-4 after a head with its own header).
+    void StartExactly(int64_t copyFrom, std::shared_ptr<TReencodedRun> head, TBytes codecHeader,
+                      TBytes sequenceHeader);
     // Before Setup, for an exact end: no picture shown from `endPts` on is copied. With a `tail`,
     // nothing from the packet shown at `stopCopyAt` on in decoding order either; the tail is
     // fed from the key frame shown at `tailFrom` and makes the pictures up to the end.
@@ -37,7 +39,10 @@ public:
     int Finish(std::string& error) override;
 
 private:
+    int Copy(AVPacket* packet, std::string& error); // a packet past the head
+    int CopyHeldKey(std::string& error);
     int Pass(AVPacket* packet, std::string& error); // shifts to output time and writes
+    int PassWithSequenceHeader(const AVPacket& packet, std::string& error);
     void FillTimes(AVPacket& packet);
     // Sound that would open the file before its pictures' time where the file cannot say so.
     bool HeardEarly(const AVPacket& packet) const;
@@ -55,6 +60,8 @@ private:
     int64_t copyFrom_ = AV_NOPTS_VALUE; // input time base
     std::shared_ptr<TReencodedRun> head_;
     TBytes codecHeader_;
+    TBytes sequenceHeader_;
+    PacketPtr heldKey_; // the copy's key frame while the head decodes the pictures shown before it
     int64_t endPts_ = AV_NOPTS_VALUE; // input time base
     std::shared_ptr<TReencodedRun> tail_;
     int64_t stopCopyAt_ = AV_NOPTS_VALUE; // input time base

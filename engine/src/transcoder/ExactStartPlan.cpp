@@ -52,7 +52,7 @@ bool StartsAfresh(const AVStream& video, const AVPacket& key) {
     if (IsHevc(par))
         return StartsHevcSequence(key.data, key.size, RecordLengthSize(par));
     if (par.codec_id != AV_CODEC_ID_H264)
-        return true; // MPEG-2 and MPEG-4 pictures refer to none before an intra picture's
+        return true; // MPEG-2/MPEG-4: only B-pictures, left to the head, refer past an intra picture
     return HasIdrPicture(key.data, key.size, RecordLengthSize(par));
 }
 

@@ -1,9 +1,9 @@
 // Stream copies with -exact_start 1: the clip's first picture is the first shown at or after the
 // tag, at the clip's time 0, and its last the one before the end tag; the pictures from the next
 // key frame up to the last one before the end are the source's packets unchanged, the whole file
-// decodes without a complaint, and sound starts and ends with the pictures. H.264 and HEVC sources
-// with B-frames and a key frame every 2 s in each container the fast cut meets; read back with the
-// ffmpeg command and ffprobe.
+// decodes without a complaint, and sound starts and ends with the pictures. H.264, HEVC, MPEG-2 and
+// MPEG-4 sources with B-frames and a key frame every 2 s in each container the fast cut meets; read
+// back with the ffmpeg command and ffprobe.
 #include "MediaFixtures.h"
 #include "TranscoderMedia.h"
 #include "src/player/Player.h"
@@ -37,10 +37,19 @@ constexpr double kPicture = 1.0 / kFps;
 // The source's picture settings by the name of its codec: H.264, HEVC, HEVC in 10 bits; HEVC
 // with open groups as libx265 makes by default, whose key frames after the first are CRA pictures
 // each followed by a picture shown before it; and with a temporal sub-layer, whose sequence
-// parameter sets are longer.
+// parameter sets are longer. MPEG-2 in open groups (B-pictures after a key frame shown before it)
+// or closed ones, MPEG-4 with or without quarter-pel motion.
 std::string VideoRecipe(const std::string& video) {
     if (video == "h264")
         return "-c:v libx264 -preset veryfast -g 50 -keyint_min 50 -sc_threshold 0 -bf 2 -pix_fmt yuv420p ";
+    if (video == "mpeg2")
+        return "-c:v mpeg2video -bf 2 -g 50 ";
+    if (video == "mpeg2closed")
+        return "-c:v mpeg2video -bf 2 -g 50 -flags +cgop -sc_threshold 1000000000 ";
+    if (video == "mpeg4")
+        return "-c:v mpeg4 -bf 2 -g 50 ";
+    if (video == "mpeg4qpel")
+        return "-c:v mpeg4 -bf 2 -g 50 -flags +qpel ";
     const bool subLayers = video.find("sub_layers") != std::string::npos;
     return "-c:v libx265 -preset veryfast -x265-params keyint=50:min-keyint=50:scenecut=0:" +
            std::string(IsOpenGop(video) ? "open-gop=1:bframes=3" : "open-gop=0:bframes=2") +
@@ -139,6 +148,15 @@ std::vector<Packet> VideoPackets(const std::string& file) {
     return packets;
 }
 
+// The data of a file's picture packet, by its place in decoding order among `packets`.
+// An MPEG-2 sequence header, or an MPEG-4 visual object sequence or VOL.
+bool StartsWithSequenceHeader(const std::string& data) {
+    if (data.size() < 4 || data.compare(0, 3, std::string("\0\0\1", 3)) != 0)
+        return false;
+    const auto code = static_cast<unsigned char>(data[3]);
+    return code == 0xB3 || code == 0xB0 || (code >= 0x20 && code <= 0x2F);
+}
+
 double StartOf(const std::string& file, const std::string& kind) {
     return Seconds(Probe(file, kind)["start_time"]);
 }
@@ -235,7 +253,7 @@ TEST_P(ExactStart, StartsOnTheTaggedPictureAndCopiesTheRest) {
     ASSERT_EQ(job.Error, "");
     ASSERT_TRUE(job.Task.Completed) << job.Task.ErrorText;
     const auto key = std::find_if(from.begin(), from.end(), [&](const Packet& p) {
-        return p.Key && p.Pts - mediaStart > tag - kPicture / 2 && (!row.Source || p.Pts >= 4.0);
+        return p.Key && p.Pts - mediaStart > kept.front() - kPicture / 2 && (!row.Source || p.Pts >= 4.0);
     });
     ASSERT_NE(key, from.end());
     // A clip inside one group is made anew whole.
@@ -280,7 +298,20 @@ TEST_P(ExactStart, StartsOnTheTaggedPictureAndCopiesTheRest) {
         std::lower_bound(kept.begin(), kept.end(), key->Pts - mediaStart - kPicture / 2) - kept.begin();
     auto copied =
         std::find_if(written.begin(), written.end(), [&](const Packet& p) { return p.Hash == key->Hash; });
-    if (IsOpenGop(row.Video) && head > 0) {
+    if (std::string(row.Video).rfind("mpeg", 0) == 0 && head > 0) {
+        // MPEG-2/MPEG-4 after a head with its own header: the copy starts with the source's
+        // sequence header or VOL, put before the key frame when it has none; the picture data
+        // stays the source's.
+        const std::vector<std::string> bytes = PacketBytes(out);
+        const std::string picture = PacketBytes(source)[key - from.begin()];
+        ASSERT_LT(head, static_cast<long>(bytes.size()));
+        const std::string& data = bytes[head];
+        ASSERT_GE(data.size(), picture.size()) << "the key frame at " << key->Pts << " s was not copied";
+        EXPECT_TRUE(StartsWithSequenceHeader(data));
+        EXPECT_TRUE(data.compare(data.size() - picture.size(), picture.size(), picture) == 0)
+            << "the key frame at " << key->Pts << " s was not copied";
+        copied = written.begin() + head;
+    } else if (IsOpenGop(row.Video) && head > 0) {
         // The head ends its sequence, so that the CRA picture starts one afresh with the source's
         // sets. Read back from MPEG-TS, the end of sequence opens the next packet.
         const std::vector<std::string> bytes = PacketBytes(out);
@@ -376,6 +407,26 @@ const ExactCase kExactCases[] = {
     // The source's set numbers read past a temporal sub-layer's profile.
     {"mp4", 2.08, nullptr, kEnd, "hevc_open_gop_sub_layers"},
     {"ts", 3.6, nullptr, kEnd, "hevc_open_gop_sub_layers"},
+    // Open groups: the B-pictures after the key frame the copy starts with are the head's.
+    {"mp4", 2.08, nullptr, kEnd, "mpeg2"},
+    {"mp4", 3.6, nullptr, 6.0, "mpeg2"},
+    {"mkv", 2.08, nullptr, kEnd, "mpeg2"},
+    {"mkv", 3.6, nullptr, kEnd, "mpeg2"},
+    {"ts", 2.0, nullptr, kEnd, "mpeg2"},
+    {"ts", 2.08, nullptr, kEnd, "mpeg2"},
+    {"ts", 3.6, nullptr, kEnd, "mpeg2"},
+    {"mp4", 2.08, nullptr, kEnd, "mpeg2closed"},
+    {"ts", 3.6, nullptr, 6.0, "mpeg2closed"},
+    // The VOL in the codec header (MP4, MKV) or before each key frame (TS).
+    {"mp4", 2.0, nullptr, kEnd, "mpeg4"},
+    {"mp4", 2.08, nullptr, kEnd, "mpeg4"},
+    {"mp4", 3.6, nullptr, 6.0, "mpeg4"},
+    {"mkv", 2.08, nullptr, kEnd, "mpeg4"},
+    {"mkv", 3.6, nullptr, kEnd, "mpeg4"},
+    {"ts", 2.08, nullptr, kEnd, "mpeg4"},
+    {"ts", 3.6, nullptr, kEnd, "mpeg4"},
+    {"mp4", 2.08, nullptr, kEnd, "mpeg4qpel"},
+    {"mkv", 3.6, nullptr, kEnd, "mpeg4qpel"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ExactStart, testing::ValuesIn(kExactCases), [](const auto& info) {
@@ -448,9 +499,19 @@ struct FallbackCase {
     bool PlainCutDecodesCleanly = true;
 };
 
-std::string Mpeg4Clip() {
-    return MediaFixture("exact_start_mpeg4.mp4", "-f lavfi -i testsrc2=size=320x240:rate=25:duration=6 "
-                                                 "-c:v mpeg4 -g 50 -bf 2");
+std::string Vp9Clip() {
+    return MediaFixture("exact_start_vp9.mkv", "-f lavfi -i testsrc2=size=320x240:rate=25:duration=6 "
+                                               "-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -g 50");
+}
+std::string InterlacedMpeg2Clip() {
+    return MediaFixture("exact_start_interlaced_mpeg2.mp4",
+                        "-f lavfi -i testsrc2=size=320x240:rate=25:duration=6 -c:v mpeg2video "
+                        "-flags +ildct+ilme -top 1 -bf 2 -g 50");
+}
+std::string InterlacedMpeg4Clip() {
+    return MediaFixture("exact_start_interlaced_mpeg4.mp4",
+                        "-f lavfi -i testsrc2=size=320x240:rate=25:duration=6 -c:v mpeg4 "
+                        "-flags +ildct -bf 2 -g 50");
 }
 std::string InterlacedClip() {
     return MediaFixture("exact_start_interlaced.mp4",
@@ -511,7 +572,9 @@ TEST_P(ExactStartFallback, DoesThePlainFastCutAndSaysWhereItStarts) {
 }
 
 const FallbackCase kFallbacks[] = {
-    {"OtherCodec", Mpeg4Clip, 2.6, 5.0, "not H.264 or HEVC"},
+    {"OtherCodec", Vp9Clip, 2.6, 5.0, "its pictures are vp9, not H.264, HEVC, MPEG-2 or MPEG-4"},
+    {"InterlacedMpeg2", InterlacedMpeg2Clip, 2.6, 5.0, "its MPEG-2 pictures are interlaced"},
+    {"InterlacedMpeg4", InterlacedMpeg4Clip, 2.6, 5.0, "its MPEG-4 pictures are interlaced"},
     {"Interlaced", InterlacedClip, 2.6, 5.0, "interlaced"},
     {"TenBit", TenBitClip, 2.6, 5.0, "cannot be matched"},
     {"NoIdrPictureInsideTheClip", RecoveryPointClip, 2.6, 5.0,

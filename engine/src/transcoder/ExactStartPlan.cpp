@@ -1,6 +1,7 @@
 #include "ExactStartPlan.h"
 
 #include "FrameRate.h"
+#include "MpegVideoHeaders.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -25,6 +26,10 @@ struct THeadScan {
     int64_t CopyDts = AV_NOPTS_VALUE;
     int64_t FirstShown = AV_NOPTS_VALUE; // the clip's first picture: the first shown at or after the tag
     TBytes CopyData;                     // that key frame's packet, for the parameter sets it carries
+    // MPEG-2/MPEG-4: the last sequence header or VOL up to that key frame; several pictures in
+    // one packet.
+    TBytes SequenceHeader;
+    bool Packed = false;
 };
 
 enum class TLanding { Found, TooLate, NotFound };
@@ -52,7 +57,7 @@ bool StartsAfresh(const AVStream& video, const AVPacket& key) {
         return StartsHevcSequence(key.data, key.size, RecordLengthSize(par)) ||
                IsHevcCra(par, key.data, key.size);
     if (par.codec_id != AV_CODEC_ID_H264)
-        return true;
+        return true; // MPEG-2/MPEG-4: only B-pictures, left to the head, refer past an intra picture
     return HasIdrPicture(key.data, key.size, RecordLengthSize(par));
 }
 
@@ -61,12 +66,13 @@ bool StartsAfresh(const AVStream& video, const AVPacket& key) {
 TLanding ScanFromLanding(AVFormatContext& format, const AVStream& video, int64_t tag, int64_t end,
                          bool fileStart, THeadScan& scan) {
     const int index = video.index;
+    const bool mpeg = IsMpegVideo(video.codecpar->codec_id);
     PacketPtr packet = MakePacket();
     bool candidate = false;
-    // An HEVC key frame's leading pictures (decoded after it, shown before it) are the head's and
-    // not copied; they come right after it. One shown before it after a later picture would be
-    // copied and refer behind it.
-    const bool leadingPicturesLeftOut = IsHevc(*video.codecpar);
+    // The leading pictures of an HEVC or MPEG-2/MPEG-4 key frame (decoded after it, shown before
+    // it) are the head's and not copied; they come right after it. One shown before it after a
+    // later picture would be copied and refer behind it.
+    const bool leadingPicturesLeftOut = IsHevc(*video.codecpar) || mpeg;
     bool trailing = false;
     int after = 0;
     int past = 0;
@@ -75,6 +81,15 @@ TLanding ScanFromLanding(AVFormatContext& format, const AVStream& video, int64_t
         if (packet->stream_index != index || packet->pts == AV_NOPTS_VALUE)
             continue;
         const bool key = packet->flags & AV_PKT_FLAG_KEY;
+        if (mpeg) {
+            scan.Packed = scan.Packed || (video.codecpar->codec_id == AV_CODEC_ID_MPEG4 &&
+                                          Mpeg4PictureCount(packet->data, packet->size) > 1);
+            if (!candidate)
+                if (TBytes header =
+                        LeadingSequenceHeader(video.codecpar->codec_id, packet->data, packet->size);
+                    !header.empty())
+                    scan.SequenceHeader = std::move(header);
+        }
         if (scan.KeyBefore == AV_NOPTS_VALUE) {
             if (!key)
                 continue;
@@ -262,11 +277,50 @@ bool IsInterlaced(const AVCodecParameters& par) {
     return par.field_order != AV_FIELD_UNKNOWN && par.field_order != AV_FIELD_PROGRESSIVE;
 }
 
+bool IsContainer(const AVOutputFormat& container, std::initializer_list<const char*> names) {
+    for (const char* name : names)
+        if (std::strcmp(container.name, name) == 0)
+            return true;
+    return false;
+}
+
+// MPEG-2 and MPEG-4 carry their headers in the stream, the head's beside the source's: the
+// container needs no codec header of its own for them.
+std::string MpegVideoRefusal(const AVStream& video, const AVOutputFormat& container) {
+    const AVCodecParameters& par = *video.codecpar;
+    const bool mpeg2 = par.codec_id == AV_CODEC_ID_MPEG2VIDEO;
+    const char* name = mpeg2 ? "MPEG-2" : "MPEG-4";
+    if (par.format != AV_PIX_FMT_YUV420P)
+        return std::string("the pixel format of its ") + name + " pictures cannot be matched";
+    // AVI keeps no showing times of reordered pictures; in program streams the copied pictures
+    // after the head do not decode.
+    if (!IsContainer(container, {"mpegts", "mp4", "mov", "matroska"}))
+        return std::string("the container ") + container.name + " cannot carry its " + name +
+               " pictures re-encoded beside the copied ones";
+    if (StreamFrameRate(video).num <= 0)
+        return "its frame rate is unknown";
+    if (mpeg2)
+        return IsInterlaced(par) || Mpeg2Interlaced(par.extradata, par.extradata_size)
+                   ? "its MPEG-2 pictures are interlaced"
+                   : "";
+    const TMpeg4Vol vol = ReadMpeg4Vol(par.extradata, par.extradata_size);
+    if (vol.Sprites)
+        return "its MPEG-4 pictures use global motion compensation";
+    if (vol.Interlaced)
+        return "its MPEG-4 pictures are interlaced";
+    if (!vol.Read || !vol.Rectangular || vol.NotEightBit)
+        return "its MPEG-4 header cannot be matched";
+    return {};
+}
+
 // Why the source's pictures cannot get a matching head in this container; empty when they can.
 std::string Refusal(const AVStream& video, const AVOutputFormat& container) {
     const AVCodecParameters& par = *video.codecpar;
+    if (IsMpegVideo(par.codec_id))
+        return MpegVideoRefusal(video, container);
     if (par.codec_id != AV_CODEC_ID_H264 && !IsHevc(par))
-        return std::string("its pictures are ") + avcodec_get_name(par.codec_id) + ", not H.264 or HEVC";
+        return std::string("its pictures are ") + avcodec_get_name(par.codec_id) +
+               ", not H.264, HEVC, MPEG-2 or MPEG-4";
     const bool matchable =
         par.format == AV_PIX_FMT_YUV420P ||
         (IsHevc(par) ? par.format == AV_PIX_FMT_YUV420P10LE : par.format == AV_PIX_FMT_YUVJ420P);
@@ -274,10 +328,8 @@ std::string Refusal(const AVStream& video, const AVOutputFormat& container) {
         return "its pixel format cannot be matched";
     if (IsInterlaced(par))
         return "its pictures are interlaced";
-    const bool inBand = std::strcmp(container.name, "mpegts") == 0;
-    const bool holdsCodecHeader = std::strcmp(container.name, "mp4") == 0 ||
-                                  std::strcmp(container.name, "mov") == 0 ||
-                                  std::strcmp(container.name, "matroska") == 0;
+    const bool inBand = IsContainer(container, {"mpegts"});
+    const bool holdsCodecHeader = IsContainer(container, {"mp4", "mov", "matroska"});
     if (!inBand && !holdsCodecHeader)
         return std::string("the container ") + container.name + " cannot carry two parameter sets";
     const bool avcc = IsAvcC(par.extradata, par.extradata_size);
@@ -330,7 +382,8 @@ TExactStart PlanExactStart(const std::string& fileName, const AVStream& video,
     plan.FirstPicture = av_rescale_q(scan.FirstShown, video.time_base, AV_TIME_BASE_Q);
     // When the first picture is a key frame the copy simply starts there.
     plan.NeedsHead = !scan.Found || scan.CopyPts != scan.FirstShown;
-    const std::string refusal = Refusal(video, container);
+    const std::string refusal =
+        scan.Packed ? "its MPEG-4 pictures are packed several to a packet" : Refusal(video, container);
     if (plan.NeedsHead && !refusal.empty())
         return fallBack(refusal);
     // A clip inside one group is shorter than the group: it is made anew whole.
@@ -339,10 +392,12 @@ TExactStart PlanExactStart(const std::string& fileName, const AVStream& video,
         return fallBack("no key frame to copy from lies inside the clip");
 
     const AVCodecParameters& par = *video.codecpar;
+    const bool mpeg = IsMpegVideo(par.codec_id);
     const bool inBandSets = !IsAvcC(par.extradata, par.extradata_size);
     TParameterSetIds ids;
     const auto collect = [&](const uint8_t* data, int size, int lengthSize) {
-        (IsHevc(par) ? CollectHevcParameterSetIds : CollectParameterSetIds)(data, size, lengthSize, ids);
+        if (!mpeg)
+            (IsHevc(par) ? CollectHevcParameterSetIds : CollectParameterSetIds)(data, size, lengthSize, ids);
     };
     collect(par.extradata, par.extradata_size, 0);
     collect(scan.CopyData.data(), static_cast<int>(scan.CopyData.size()), inBandSets ? 0 : 4);
@@ -356,6 +411,15 @@ TExactStart PlanExactStart(const std::string& fileName, const AVStream& video,
     // Each run gets a number of its own and its sets listed beside the source's.
     auto prepare = [&](TRunSpan& span, std::shared_ptr<TReencodedRun>& run) -> std::string {
         span.InBandSets = inBandSets;
+        if (mpeg) {
+            // Each run's pictures follow a header of their own, in the stream.
+            auto opened = std::make_shared<TReencodedRun>();
+            std::string why;
+            if (!opened->Open(video, span, why))
+                return why;
+            run = std::move(opened);
+            return {};
+        }
         span.ParameterSetId = IsHevc(par) ? hevcId : FreeParameterSetId(ids);
         if (span.ParameterSetId < 0)
             return IsHevc(par) ? "it uses the parameter set number 15 that the re-encoded pictures need"
@@ -398,6 +462,16 @@ TExactStart PlanExactStart(const std::string& fileName, const AVStream& video,
         head.EndsSequence = IsHevcCra(par, scan.CopyData.data(), static_cast<int>(scan.CopyData.size()));
         if (const std::string why = prepare(head, plan.HeadRun); !why.empty())
             return fallBack(why);
+        // The copied pictures are read with the source's header again, not the head's.
+        if (mpeg &&
+            LeadingSequenceHeader(par.codec_id, scan.CopyData.data(), static_cast<int>(scan.CopyData.size()))
+                .empty()) {
+            plan.SequenceHeader = LeadingSequenceHeader(par.codec_id, par.extradata, par.extradata_size);
+            if (plan.SequenceHeader.empty())
+                plan.SequenceHeader = scan.SequenceHeader;
+            if (plan.SequenceHeader.empty())
+                return fallBack("its sequence header was not found");
+        }
     }
     if (window.Open())
         return plan;

@@ -1,9 +1,9 @@
 // Whether a stream-copy clip can start exactly at its start tag (output option -exact_start 1),
 // and how: the source's picture stream is looked at once, from the key frame at or before the tag
 // to the first key frame after it that later pictures do not reach behind (but for the leading
-// pictures of an HEVC CRA picture, decoded right after it and shown before it). The pictures in
-// between become a re-encoded head (TReencodedRun); from that key frame on every packet is copied
-// but those leading pictures, which the head shows.
+// pictures of an HEVC CRA picture or an MPEG-2/MPEG-4 intra picture, decoded right after it and
+// shown before it). The pictures in between become a re-encoded head (TReencodedRun); from that
+// key frame on every packet is copied but those leading pictures, which the head shows.
 // Where that cannot be done the task does the plain fast cut,
 // and `Fallback` says where its clip starts. The end is looked at likewise: where pictures shown
 // before the end tag are decoded after one shown after it, the copy stops at the first packet
@@ -40,7 +40,10 @@ struct TExactStart {
     // The runs, their encoders opened: their parameter sets are listed in `CodecHeader`.
     std::shared_ptr<TReencodedRun> HeadRun;
     std::shared_ptr<TReencodedRun> TailRun;
-    TBytes CodecHeader;   // avcC or hvcC listing the runs' sets beside the source's; empty in-band
+    TBytes CodecHeader; // avcC or hvcC listing the runs' sets beside the source's; empty in-band
+    // MPEG-2/MPEG-4: the source's sequence header or VOL, put before the first copied key frame
+    // when it lacks one and the head's own came before; else empty.
+    TBytes SequenceHeader;
     std::string Fallback; // for the task's end text when the clip cannot start exactly
     // For the task's end text when the clip starts exactly but cannot end so, or is made anew whole.
     std::string Note;

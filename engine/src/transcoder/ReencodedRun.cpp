@@ -3,6 +3,8 @@
 #include "FFError.h"
 #include "FrameRate.h"
 
+#include "MpegVideoHeaders.h"
+
 #include <cstring>
 
 extern "C" {
@@ -50,10 +52,90 @@ int RunThreads() {
 struct TEncoderChoice {
     const char* Encoder = nullptr;
     DictionaryPtr Options;
+    AVRational TimeBase{0, 1}; // the encoder's clock; none: the input's
+    int Flags = 0;
+    int Quality = 0; // with AV_CODEC_FLAG_QSCALE
+    int Profile = FF_PROFILE_UNKNOWN;
+    int Level = FF_LEVEL_UNKNOWN;
+    // MPEG-2 peak rate and buffer, bits: those of the source's level.
+    int64_t MaxRate = 0;
+    int BufferSize = 0;
 };
 
+// A fixed quantiser this fine keeps the head as faithful as the H.264 one's quality setting.
+constexpr int kMpegHeadQuantiser = 2;
+
+struct TMpeg2Level {
+    int Level;
+    int64_t MaxRate;
+    int BufferSize;
+};
+constexpr TMpeg2Level kMpeg2Levels[] = {
+    {10, 4000000, 475136}, {8, 15000000, 1835008}, {6, 60000000, 7340032}, {4, 80000000, 9781248}};
+
+// FFmpeg's MPEG encoders close their groups only without scene change detection.
+DictionaryPtr ClosedGroupOptions() {
+    AVDictionary* raw = nullptr;
+    av_dict_set(&raw, "sc_threshold", "1000000000", 0);
+    return DictionaryPtr(raw);
+}
+
+// `rate`: of the source's pictures, which the encoder's clock must tick at.
+TEncoderChoice Mpeg2Encoder(const AVCodecParameters& par, AVRational rate, std::string& why) {
+    if (par.profile != FF_PROFILE_MPEG2_MAIN && par.profile != FF_PROFILE_MPEG2_SIMPLE) {
+        why = "its MPEG-2 profile cannot be matched";
+        return {};
+    }
+    for (const TMpeg2Level& level : kMpeg2Levels)
+        if (level.Level == par.level) {
+            TEncoderChoice choice{"mpeg2video", ClosedGroupOptions()};
+            choice.TimeBase = av_inv_q(rate);
+            choice.Flags = AV_CODEC_FLAG_QSCALE | AV_CODEC_FLAG_CLOSED_GOP;
+            choice.Quality = FF_QP2LAMBDA * kMpegHeadQuantiser;
+            choice.Profile = par.profile;
+            choice.Level = par.level;
+            choice.MaxRate = level.MaxRate;
+            choice.BufferSize = level.BufferSize;
+            return choice;
+        }
+    why = "its MPEG-2 level cannot be matched";
+    return {};
+}
+
+// The head's VOL is its own, in the stream before it; it reads its pictures as the source's
+// reads theirs where that is a matter of quality or players' support.
+TEncoderChoice Mpeg4Encoder(const AVCodecParameters& par, std::string& why) {
+    if (par.profile != FF_PROFILE_MPEG4_SIMPLE && par.profile != FF_PROFILE_MPEG4_ADVANCED_SIMPLE &&
+        par.profile != FF_PROFILE_UNKNOWN) {
+        why = "its MPEG-4 profile cannot be matched";
+        return {};
+    }
+    const TMpeg4Vol vol = ReadMpeg4Vol(par.extradata, par.extradata_size);
+    if (!vol.Read) {
+        why = "its MPEG-4 header cannot be matched";
+        return {};
+    }
+    DictionaryPtr options = ClosedGroupOptions();
+    AVDictionary* raw = options.release();
+    if (vol.MpegQuant)
+        av_dict_set(&raw, "mpeg_quant", "1", 0);
+    TEncoderChoice choice{"mpeg4", DictionaryPtr(raw)};
+    choice.TimeBase = {1, vol.TimeResolution};
+    choice.Flags =
+        AV_CODEC_FLAG_QSCALE | AV_CODEC_FLAG_CLOSED_GOP | (vol.QuarterSample ? AV_CODEC_FLAG_QPEL : 0);
+    choice.Quality = FF_QP2LAMBDA * kMpegHeadQuantiser;
+    choice.Profile = par.profile;
+    choice.Level = par.level;
+    return choice;
+}
+
 // The encoder and its settings that match the source's profile and level; why not, if none does.
-TEncoderChoice MatchingEncoder(const AVCodecParameters& par, const TRunSpan& span, std::string& why) {
+TEncoderChoice MatchingEncoder(const AVStream& input, const TRunSpan& span, std::string& why) {
+    const AVCodecParameters& par = *input.codecpar;
+    if (par.codec_id == AV_CODEC_ID_MPEG2VIDEO)
+        return Mpeg2Encoder(par, StreamFrameRate(input), why);
+    if (par.codec_id == AV_CODEC_ID_MPEG4)
+        return Mpeg4Encoder(par, why);
     AVDictionary* raw = nullptr;
     const bool hevc = par.codec_id == AV_CODEC_ID_HEVC;
     const char* profile = hevc ? HevcProfileName(par.profile, par.format) : H264ProfileName(par.profile);
@@ -91,7 +173,10 @@ bool TReencodedRun::Open(const AVStream& input, const TRunSpan& span, std::strin
     span_ = span;
     const AVCodecParameters& par = *input.codecpar;
     hevc_ = par.codec_id == AV_CODEC_ID_HEVC;
-    TEncoderChoice choice = MatchingEncoder(par, span, why);
+    // FFmpeg's MPEG encoders mark a run without B-frames as one without reordering; the source's
+    // may have them.
+    reorderingHeader_ = IsMpegVideo(par.codec_id) && par.video_delay > 0;
+    TEncoderChoice choice = MatchingEncoder(input, span, why);
     if (!choice.Encoder)
         return false;
     const AVCodec* codec = avcodec_find_encoder_by_name(choice.Encoder);
@@ -109,7 +194,7 @@ bool TReencodedRun::Open(const AVStream& input, const TRunSpan& span, std::strin
     encoder_->width = par.width;
     encoder_->height = par.height;
     encoder_->pix_fmt = static_cast<AVPixelFormat>(par.format);
-    encoder_->time_base = input.time_base;
+    encoder_->time_base = choice.TimeBase.num > 0 ? choice.TimeBase : input.time_base;
     encoder_->framerate = StreamFrameRate(input);
     encoder_->sample_aspect_ratio =
         input.sample_aspect_ratio.num > 0 ? input.sample_aspect_ratio : par.sample_aspect_ratio;
@@ -125,6 +210,12 @@ bool TReencodedRun::Open(const AVStream& input, const TRunSpan& span, std::strin
     encoder_->max_b_frames = 0;
     encoder_->gop_size = 1 << 20;
     encoder_->thread_count = RunThreads();
+    encoder_->flags |= choice.Flags;
+    encoder_->global_quality = choice.Quality;
+    encoder_->profile = choice.Profile;
+    encoder_->level = choice.Level;
+    encoder_->rc_max_rate = choice.MaxRate;
+    encoder_->rc_buffer_size = choice.BufferSize;
     if (!span.InBandSets)
         encoder_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary* raw = choice.Options.release();
@@ -149,6 +240,8 @@ bool TReencodedRun::Open(const AVStream& input, const TRunSpan& span, std::strin
 TBytes TReencodedRun::Renumbered(const uint8_t* annexB, int size) const {
     if (hevc_)
         return WithHevcParameterSetId(annexB, size, span_.ParameterSetId);
+    if (reorderingHeader_)
+        return WithReordering(input_->codecpar->codec_id, annexB, size);
     return TBytes(annexB, annexB + size);
 }
 
@@ -178,7 +271,7 @@ int TReencodedRun::Handle(AVPacket* packet, const TWrite& write, std::string& er
     }
     keyFrameSeen_ = keyFrameSeen_ || copyKey;
     const int ret = Decode(packet, write, error);
-    return ret < 0 ? ret : copyKey ? 2 : 1;
+    return ret < 0 ? ret : copyKey ? kCopyAfterHead : 1;
 }
 
 int TReencodedRun::Finish(const TWrite& write, std::string& error) {
@@ -243,7 +336,9 @@ int TReencodedRun::Decode(const AVPacket* packet, const TWrite& write, std::stri
             error = "The pictures to re-encode change their size or pixel format";
             return AVERROR(EINVAL);
         }
-        frame_->pts = shown;
+        // The encoder's clock may be coarser than the input's: the showing times go alongside.
+        frame_->pts = av_rescale_q(shown - span_.KeepFrom, input_->time_base, encoder_->time_base);
+        shownTimes_.push_back(shown);
         frame_->pict_type = AV_PICTURE_TYPE_NONE;
         ret = Encode(frame_.get(), write, error);
         av_frame_unref(frame_.get());
@@ -261,16 +356,23 @@ int TReencodedRun::Encode(const AVFrame* frame, const TWrite& write, std::string
         if (ret < 0)
             break;
         PacketUnref release(encoded_.get());
+        if (shownTimes_.empty()) {
+            ret = AVERROR_BUG;
+            break;
+        }
+        // Without reordering the pictures come out in the order they went in.
+        encoded_->pts = shownTimes_.front();
+        shownTimes_.pop_front();
         encoded_->dts = encoded_->pts - span_.DtsLead;
         encoded_->duration = span_.Duration;
-        if (span_.InBandSets && !hevc_) {
+        if (span_.InBandSets && !hevc_ && !(reorderingHeader_ && (encoded_->flags & AV_PKT_FLAG_KEY))) {
             ret = write(encoded_.get());
             continue;
         }
         TBytes data = Renumbered(encoded_->data, encoded_->size);
         if (!span_.InBandSets)
             data = LengthPrefixed(data.data(), static_cast<int>(data.size()), 4);
-        else if (!data.empty())
+        else if (!data.empty() && hevc_)
             data = WithHevcDelimiter(data);
         if (data.empty()) {
             ret = AVERROR_BUG;

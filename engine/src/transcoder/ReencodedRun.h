@@ -1,15 +1,17 @@
-// A re-encoded run of an exact fast cut: the head, the H.264 or HEVC pictures from the start tag up to the
-// key frame from which the source's packets are copied, or the tail, the pictures shown after the
+// A re-encoded run of an exact fast cut: the head, the pictures from the start tag up to the key
+// frame from which the source's packets are copied, or the tail, the pictures shown after the
 // last copied one up to the end tag. It decodes the source's packets from a key frame before
-// the run and encodes the pictures it keeps with libx264 or libx265, set up like the source (size, pixel
-// format, profile, level, sample aspect, colours, rate) but with parameter set numbers of its
-// own, so that every set can stand side by side in one stream.
+// the run and encodes the pictures it keeps with libx264, libx265, or FFmpeg's mpeg2video or mpeg4
+// encoder, set up like the source (size, pixel format, profile, level, sample aspect, colours,
+// rate). H.264/HEVC runs get parameter set numbers of their own, so that every set can stand side
+// by side in one stream; MPEG-2/MPEG-4 runs carry their own sequence header or VOL before them.
 // Runs on the task's worker thread.
 #pragma once
 
 #include "FFPtr.h"
 #include "HevcParameterSets.h"
 
+#include <deque>
 #include <functional>
 #include <string>
 
@@ -45,9 +47,11 @@ public:
 
     bool Done() const { return done_; }
     // A packet of the source's picture stream, in decoding order: 1 when it belongs to the head;
-    // 2 for the key frame the copy starts with, which the head decodes too for the pictures after
-    // it shown before it (leading pictures, the head's); 0 for the first packet after those, by
-    // when the whole head is written. A tail takes every packet (1) and leaves it to its caller.
+    // kCopyAfterHead for the key frame the copy starts with, which the head decodes too for the
+    // pictures after it shown before it (leading pictures, the head's); 0 for the first packet
+    // after those, by when the whole head is written. A tail takes every packet (1) and leaves it
+    // to its caller.
+    static constexpr int kCopyAfterHead = 2;
     int Handle(AVPacket* packet, const TWrite& write, std::string& error);
     // The stream ends: what was decoded is written.
     int Finish(const TWrite& write, std::string& error);
@@ -59,7 +63,8 @@ private:
     // last gets the end of sequence.
     int Emit(PacketPtr packet, const TWrite& write);
     int EndSequence(const TWrite& write, std::string& error);
-    // An encoded packet or header with the run's parameter set numbers.
+    // An encoded packet or header with the run's parameter set numbers (HEVC), or its sequence
+    // header or VOL saying that pictures may be reordered, as the source's (MPEG-2/MPEG-4).
     TBytes Renumbered(const uint8_t* annexB, int size) const;
 
     const AVStream* input_ = nullptr;
@@ -68,9 +73,11 @@ private:
     CodecContextPtr encoder_;
     FramePtr frame_;
     PacketPtr encoded_;
-    TBytes sets_; // start codes
+    TBytes sets_;                    // start codes
+    std::deque<int64_t> shownTimes_; // of the pictures given to the encoder, input time base
     PacketPtr last_;
     bool hevc_ = false;
+    bool reorderingHeader_ = false;
     bool keyFrameSeen_ = false;
     bool done_ = false;
 };

@@ -54,10 +54,12 @@ TStreamCopy::TStreamCopy(const AVStream& input, const TTimeWindow& window, TStre
     paces_ = RunsThroughTheClip(input);
 }
 
-void TStreamCopy::StartExactly(int64_t copyFrom, std::shared_ptr<TReencodedRun> head, TBytes codecHeader) {
+void TStreamCopy::StartExactly(int64_t copyFrom, std::shared_ptr<TReencodedRun> head, TBytes codecHeader,
+                               TBytes sequenceHeader) {
     copyFrom_ = copyFrom;
     head_ = std::move(head);
     codecHeader_ = std::move(codecHeader);
+    sequenceHeader_ = std::move(sequenceHeader);
 }
 
 void TStreamCopy::EndExactly(int64_t endPts, std::shared_ptr<TReencodedRun> tail, int64_t stopCopyAt,
@@ -150,7 +152,7 @@ int TStreamCopy::Handle(AVPacket* packet, std::string& error) {
             return Finish(error);
         const int taken = head_->Handle(
             packet, [this, &error](AVPacket* p) { return Pass(p, error); }, error);
-        if (taken == 2)
+        if (taken == TReencodedRun::kCopyAfterHead)
             return heldKey_ ? av_packet_ref(heldKey_.get(), packet) : AVERROR(ENOMEM);
         if (taken != 0)
             return std::min(taken, 0);
@@ -206,6 +208,10 @@ int TStreamCopy::Copy(AVPacket* packet, std::string& error) {
         return 0;
     if (!isVideo_ && !started_ && (HeardEarly(*packet) || BeforeSoundStart(*packet)))
         return 0;
+    if (isVideo_ && !started_ && !sequenceHeader_.empty()) {
+        started_ = true;
+        return PassWithSequenceHeader(*packet, error);
+    }
     started_ = true;
     if (!bsf_)
         return Pass(packet, error);
@@ -273,6 +279,22 @@ int TStreamCopy::Pass(AVPacket* packet, std::string& error) {
     if (packet->dts != AV_NOPTS_VALUE)
         packet->dts -= shift;
     return writer_.Write(packet, input_.time_base, *output_, isVideo_, error);
+}
+
+int TStreamCopy::PassWithSequenceHeader(const AVPacket& packet, std::string& error) {
+    // The picture data after the header stays the source's, byte for byte.
+    PacketPtr out = MakePacket();
+    const int size = static_cast<int>(sequenceHeader_.size()) + packet.size;
+    int ret = out ? av_new_packet(out.get(), size) : AVERROR(ENOMEM);
+    if (ret >= 0)
+        ret = av_packet_copy_props(out.get(), &packet);
+    if (ret < 0) {
+        error = FFErrorText("Cannot copy the input stream", ret, {}, input_.index);
+        return ret;
+    }
+    std::memcpy(out->data, sequenceHeader_.data(), sequenceHeader_.size());
+    std::memcpy(out->data + sequenceHeader_.size(), packet.data, packet.size);
+    return Pass(out.get(), error);
 }
 
 int TStreamCopy::Finish(std::string& error) {

@@ -22,8 +22,10 @@ public:
     // Before Setup, for an exact start: the pictures are copied from the key frame shown at
     // `copyFrom` (input time base); those the clip shows before it come from `head` (null when
     // the clip starts on that key frame), whose parameter sets `codecHeader` lists beside the
-    // source's (empty when they travel in the stream).
-    void StartExactly(int64_t copyFrom, std::shared_ptr<TReencodedRun> head, TBytes codecHeader);
+    // source's (empty when they travel in the stream). `sequenceHeader`, when not empty, is put
+    // before the first copied picture (MPEG-2/MPEG-4 after a head with its own header).
+    void StartExactly(int64_t copyFrom, std::shared_ptr<TReencodedRun> head, TBytes codecHeader,
+                      TBytes sequenceHeader);
     // Before Setup, for an exact end: no picture shown from `endPts` on is copied. With a `tail`,
     // nothing from the packet shown at `stopCopyAt` on in decoding order either; the tail is
     // fed from the key frame shown at `tailFrom` and makes the pictures up to the end.
@@ -41,6 +43,7 @@ private:
     // The key frame the copy starts with, once the head that the muxer takes first is written.
     int CopyHeldKeyFrame(std::string& error);
     int Pass(AVPacket* packet, std::string& error); // shifts to output time and writes
+    int PassWithSequenceHeader(const AVPacket& packet, std::string& error);
     void FillTimes(AVPacket& packet);
     // Sound that would open the file before its pictures' time where the file cannot say so.
     bool HeardEarly(const AVPacket& packet) const;
@@ -57,8 +60,9 @@ private:
     PacketPtr filtered_;
     int64_t copyFrom_ = AV_NOPTS_VALUE; // input time base
     std::shared_ptr<TReencodedRun> head_;
-    PacketPtr heldKey_;
     TBytes codecHeader_;
+    TBytes sequenceHeader_;
+    PacketPtr heldKey_; // the copy's key frame while the head decodes the pictures shown before it
     int64_t endPts_ = AV_NOPTS_VALUE; // input time base
     std::shared_ptr<TReencodedRun> tail_;
     int64_t stopCopyAt_ = AV_NOPTS_VALUE; // input time base

@@ -258,7 +258,8 @@ bool TTranscodeTask::AddStream(const TTaskStream& stream, TOutputFile& file, TTa
         if (input.index == exactStart_.VideoStream && exactStart_.Exact()) {
             // The trial build and the real one share the runs the plan opened; only the real one
             // runs them.
-            copy->StartExactly(exactStart_.Head.CopyFrom, exactStart_.HeadRun, exactStart_.CodecHeader);
+            copy->StartExactly(exactStart_.Head.CopyFrom, exactStart_.HeadRun, exactStart_.CodecHeader,
+                               exactStart_.SequenceHeader);
             if (exactStart_.ExactEnd)
                 copy->EndExactly(exactStart_.EndPts, exactStart_.TailRun, exactStart_.StopCopyAt,
                                  exactStart_.TailDecodeFrom);

@@ -24,11 +24,6 @@ bool IsOpenGop(const std::string& video) {
     return video.find("open_gop") != std::string::npos;
 }
 
-// Of the sources: at most this many pictures shown before the end are decoded after one past it.
-long BFrames(const std::string& video) {
-    return IsOpenGop(video) ? 3 : 2;
-}
-
 // s: clips end here unless their row says otherwise, inside the group of the key frame at 6 s, so
 // that pictures before the end are decoded after pictures shown after it.
 constexpr double kEnd = 6.6;
@@ -232,6 +227,26 @@ std::string OpenGopClip() {
                         "-force_key_frames 4 -forced-idr 1 -pix_fmt yuv420p -c:a aac -shortest");
 }
 
+// As a phone films: 30 pictures a second on a clock that wavers, full-range colours, three
+// B-frames, a key frame every 2 s, the camera turned.
+std::string PhoneClip() {
+    const std::string filmed = MediaFixture(
+        "exact_start_phone_filmed.mp4",
+        "-f lavfi -i testsrc2=size=320x240:rate=30:duration=8 "
+        "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=8 "
+        "-vf \"settb=1/90000,setpts='N*3000+90*mod(N*7,5)'\" -fps_mode vfr -enc_time_base 1/90000 "
+        "-c:v libx264 -profile:v high -preset veryfast -bf 3 -g 60 -keyint_min 60 -sc_threshold 0 "
+        "-pix_fmt yuvj420p -c:a aac -shortest");
+    // The ffmpeg command writes a turn only when copying; "rotate=270" is a phone's -90 degrees.
+    return MediaFixture("exact_start_phone.mp4",
+                        "-i " + Quoted(filmed) + " -c copy -metadata:s:v:0 rotate=270");
+}
+
+// Of the sources: at most this many pictures shown before the end are decoded after one past it.
+long BFrames(const ExactCase& row) {
+    return row.Source == PhoneClip || IsOpenGop(row.Video) ? 3 : 2;
+}
+
 void PrintTo(const ExactCase& row, std::ostream* os) {
     *os << row.Container << " from " << row.Tag + row.After << " s to " << row.End << " s";
 }
@@ -283,6 +298,7 @@ TEST_P(ExactStart, StartsOnTheTaggedPictureAndCopiesTheRest) {
                    PictureAt(source, kept.back() - kPicture / 2)),
               40.0);
     EXPECT_NEAR(StartOf(out, "a"), shown.front(), 0.015);
+    EXPECT_EQ(Probe(out, "v")["rotation"], Probe(source, "v")["rotation"]);
     EXPECT_NEAR(SoundEnd(out), shown.back() + kPicture, kPicture);
 
     // From the first key frame at or after the tag up to the last one before the end, the packets
@@ -342,7 +358,7 @@ TEST_P(ExactStart, StartsOnTheTaggedPictureAndCopiesTheRest) {
     auto w = copied + 1;
     for (auto s = leadingEnd; s != copyEnd; ++w, ++s)
         EXPECT_EQ(w->Hash, s->Hash) << "packet " << (w - written.begin()) << " of the clip";
-    EXPECT_LE(written.end() - copied - copiedCount, BFrames(row.Video)) << "pictures re-encoded at the end";
+    EXPECT_LE(written.end() - copied - copiedCount, BFrames(row)) << "pictures re-encoded at the end";
 }
 
 // On a key frame, two pictures after one, and far after one; into each container. And a source
@@ -365,6 +381,8 @@ const ExactCase kExactCases[] = {
     // Ends on a leading picture of the open group at 6 s: the tail is decoded from 4 s.
     {"mp4", 1.6, OpenGopClip, 5.95},
     {"mp4", 2.08, nullptr, 6.0},
+    {"mp4", 2.5, PhoneClip},
+    {"mov", 2.5, PhoneClip, 5.5},
     // Inside the group of the key frame at 2 s.
     {"mp4", 2.6, nullptr, 3.6},
     {"mkv", 2.5, nullptr, 3.96},
@@ -431,7 +449,10 @@ const ExactCase kExactCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Table, ExactStart, testing::ValuesIn(kExactCases), [](const auto& info) {
     const std::string video = info.param.Video;
-    std::string name = std::string(info.param.Source ? "open_gop_" : "") +
+    const auto source = info.param.Source;
+    std::string name = std::string(source == OpenGopClip ? "open_gop_"
+                                   : source == PhoneClip ? "phone_"
+                                                         : "") +
                        (video == "h264" ? "" : video + "_") + info.param.Container + "_" +
                        TimeText(info.param.Tag + info.param.After) +
                        (info.param.End == kEnd ? "" : "_to_" + TimeText(info.param.End));

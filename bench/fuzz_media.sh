@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The damaged-media test (tests/engine_fuzz) with many seeds: every container's file damaged SEEDS
-# ways, through the reader, the player, a copy and a re-encoding job, in the sanitizer build. Prints
+# ways, through the reader, the player, a copy, an exact copy and a re-encoding job, in the sanitizer build. Prints
 # how the cases ended (pictures, refusals, failed tasks) and whether any test failed.
 # Usage: bench/fuzz_media.sh [seeds]   (default 50; the build in build/asan must be current)
 set -euo pipefail

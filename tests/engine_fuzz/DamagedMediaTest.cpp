@@ -1,7 +1,7 @@
 // Seeded damage to small files of the seven containers the windows write: bits flipped at random
 // after the first bytes. Whatever the damage, the reader ends with a picture or a clean error, the
-// player opens and plays or fails to open, and a copy and a re-encoding job end with a file or an
-// error, never with a crashed worker. Under the sanitizers any memory fault fails the test.
+// player opens and plays or fails to open, and a copy, an exact copy and a re-encoding job end
+// with a file or an error, never with a crashed worker. Under the sanitizers any memory fault fails the test.
 // Each case prints one line of outcomes, which bench/fuzz_media.sh counts over many seeds.
 #include "MediaFixtures.h"
 #include "engine/src/ComponentMakers.h"
@@ -144,13 +144,14 @@ TEST_P(DamagedMedia, ThePlayerPlaysItOrFailsToOpenIt) {
 
 class DamagedMediaJob : public DamagedMedia {
 protected:
-    void Run(const char* what, const std::string& output, const std::string& options) {
+    void Run(const char* what, const std::string& output, const std::string& options,
+             const std::string& inputOptions = "") {
         const std::string source = Clean(GetParam());
         for (int seed = 1; seed <= SeedCount(); ++seed) {
             SCOPED_TRACE(seed);
             const std::string file = Damaged(source, seed, folder);
-            const transcoder_test::TJobResult result =
-                transcoder_test::RunJob(file, "", folder + "/" + std::to_string(seed) + output, options);
+            const transcoder_test::TJobResult result = transcoder_test::RunJob(
+                file, inputOptions, folder + "/" + std::to_string(seed) + output, options);
             if (!result.Error.empty()) {
                 Outcome(seed, what, "refused");
                 continue;
@@ -165,6 +166,13 @@ protected:
 
 TEST_P(DamagedMediaJob, ACopyEndsWithAFileOrAnError) {
     Run("copy", std::string("_copy.") + GetParam().Extension, " -c copy");
+}
+
+// From between two key frames, so that the pictures up to the next one are re-encoded to match
+// what the damaged stream says of itself.
+TEST_P(DamagedMediaJob, AnExactCopyEndsWithAFileOrAnError) {
+    Run("exact copy", std::string("_exact.") + GetParam().Extension, " -c copy -t 0.5 -exact_start 1",
+        " -ss 0.3");
 }
 
 TEST_P(DamagedMediaJob, AReencodingEndsWithAFileOrAnError) {

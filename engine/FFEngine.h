@@ -85,10 +85,11 @@ struct TInputOptions {
 // Input options: -ss, -t, -f, -start_byte, -end_byte. Output options: -c, -c:v, -c:a (and their
 // long forms), -vn, -an, -b:v, -b:a, -r, -s, -ar, -ac, -threads, -pix_fmt, -ss, -t, -f, and one
 // of ours: -exact_start 1 makes a stream copy start on the picture at the input -ss instead of
-// the key frame before it (H.264, HEVC, progressive MPEG-2 and MPEG-4 Part 2 in MP4, MOV, MKV, TS:
-// the pictures up to the next key frame are re-encoded to match the source, the rest copied);
-// where that cannot be done the plain stream copy is written and the task's end text says where
-// the clip starts.
+// the key frame before it, and end with the last picture before its end (H.264, HEVC, progressive
+// MPEG-2 and MPEG-4 Part 2 in MP4, MOV, MKV, TS: the pictures up to the next key frame, and the
+// few before the end that are decoded after a later one, are re-encoded to match the source, the
+// rest copied; a clip inside one group is re-encoded whole); where that cannot be done the plain
+// stream copy is written and the task's end text says where the clip starts.
 struct TOutputOptions {
     std::string FileName;
     std::string Options; // e.g. " -c copy -t 14.5"

@@ -12,7 +12,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -33,7 +36,8 @@ constexpr double kPicture = 1.0 / kFps;
 // with open groups as libx265 makes by default, whose key frames after the first are CRA pictures
 // each followed by a picture shown before it; and with a temporal sub-layer, whose sequence
 // parameter sets are longer. MPEG-2 in open groups (B-pictures after a key frame shown before it)
-// or closed ones, MPEG-4 with or without quarter-pel motion.
+// or closed ones, interlaced as broadcast and DVDs are (top field first, or bottom field first),
+// MPEG-4 with or without quarter-pel motion.
 std::string VideoRecipe(const std::string& video) {
     if (video == "h264")
         return "-c:v libx264 -preset veryfast -g 50 -keyint_min 50 -sc_threshold 0 -bf 2 -pix_fmt yuv420p ";
@@ -41,6 +45,12 @@ std::string VideoRecipe(const std::string& video) {
         return "-c:v mpeg2video -bf 2 -g 50 ";
     if (video == "mpeg2closed")
         return "-c:v mpeg2video -bf 2 -g 50 -flags +cgop -sc_threshold 1000000000 ";
+    // In one thread: mpeg2video's interlaced slices made in several come out differently each
+    // time, and two tests may make the same fixture at once.
+    if (video == "mpeg2i")
+        return "-c:v mpeg2video -flags +ildct+ilme -top 1 -bf 2 -g 50 -threads 1 ";
+    if (video == "mpeg2ibff")
+        return "-c:v mpeg2video -flags +ildct+ilme -top 0 -bf 2 -g 50 -threads 1 ";
     if (video == "mpeg4")
         return "-c:v mpeg4 -bf 2 -g 50 ";
     if (video == "mpeg4qpel")
@@ -169,6 +179,17 @@ std::vector<double> ShownTimes(const std::string& file) {
     return times;
 }
 
+// How a file's pictures are shown, "interlaced_frame,top_field_first" each: those found.
+std::vector<std::string> FieldCodings(const std::string& file) {
+    std::vector<std::string> codings =
+        Lines(CommandOutput("ffprobe -v quiet -select_streams v:0 -show_entries "
+                            "frame=interlaced_frame,top_field_first -of csv=p=0 " +
+                            Quoted(file)));
+    std::sort(codings.begin(), codings.end());
+    codings.erase(std::unique(codings.begin(), codings.end()), codings.end());
+    return codings;
+}
+
 // Where the sound's last packet ends, s.
 double SoundEnd(const std::string& file) {
     double end = 0;
@@ -287,6 +308,8 @@ TEST_P(ExactStart, StartsOnTheTaggedPictureAndCopiesTheRest) {
     for (size_t i = 0; i < shown.size(); ++i)
         EXPECT_NEAR(shown[i] - shown.front(), kept[i] - kept.front(), 0.002) << "picture " << i;
     EXPECT_NEAR(shown.front(), StartOf(out, "v"), 0.001);
+    // Interlaced pictures stay interlaced, their fields in the source's order.
+    EXPECT_EQ(FieldCodings(out), FieldCodings(source));
     // The clip re-encoded from the same tag starts with the same picture.
     const std::string reencoded = folder + "/reencoded." + row.Container;
     ASSERT_TRUE(
@@ -435,6 +458,20 @@ const ExactCase kExactCases[] = {
     {"ts", 3.6, nullptr, kEnd, "mpeg2"},
     {"mp4", 2.08, nullptr, kEnd, "mpeg2closed"},
     {"ts", 3.6, nullptr, 6.0, "mpeg2closed"},
+    // Interlaced, as broadcast (MPEG-TS with MPEG-1 Layer II sound) and DVDs are; inside one
+    // group too.
+    {"ts", 2.0, nullptr, kEnd, "mpeg2i"},
+    {"ts", 2.08, nullptr, kEnd, "mpeg2i"},
+    {"ts", 3.6, nullptr, kEnd, "mpeg2i"},
+    {"ts", 2.6, nullptr, 3.6, "mpeg2i"},
+    {"mp4", 2.08, nullptr, kEnd, "mpeg2i"},
+    {"mp4", 3.6, nullptr, 6.0, "mpeg2i"},
+    {"mkv", 2.08, nullptr, kEnd, "mpeg2i"},
+    {"mkv", 3.6, nullptr, kEnd, "mpeg2i"},
+    {"ts", 2.08, nullptr, kEnd, "mpeg2ibff"},
+    {"ts", 3.96, nullptr, kEnd, "mpeg2ibff"},
+    {"mp4", 2.08, nullptr, kEnd, "mpeg2ibff"},
+    {"mkv", 3.6, nullptr, kEnd, "mpeg2ibff"},
     // The VOL in the codec header (MP4, MKV) or before each key frame (TS).
     {"mp4", 2.0, nullptr, kEnd, "mpeg4"},
     {"mp4", 2.08, nullptr, kEnd, "mpeg4"},
@@ -501,6 +538,7 @@ const ExactCase kPlayedCases[] = {
     {"ts", 2.08, nullptr, kEnd, "hevc10"},
     {"mp4", 3.6, nullptr, 6.0},
     {"mkv", 2.6, nullptr, 3.6},
+    {"ts", 2.08, nullptr, kEnd, "mpeg2i"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ExactStartPlays, testing::ValuesIn(kPlayedCases), [](const auto& info) {
@@ -524,10 +562,28 @@ std::string Vp9Clip() {
     return MediaFixture("exact_start_vp9.mkv", "-f lavfi -i testsrc2=size=320x240:rate=25:duration=6 "
                                                "-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -g 50");
 }
-std::string InterlacedMpeg2Clip() {
-    return MediaFixture("exact_start_interlaced_mpeg2.mp4",
-                        "-f lavfi -i testsrc2=size=320x240:rate=25:duration=6 -c:v mpeg2video "
-                        "-flags +ildct+ilme -top 1 -bf 2 -g 50");
+// Film in 480i shows some of its pictures for three fields (repeat_first_field). FFmpeg's encoder
+// writes no such picture: every picture of an interlaced stream is marked so, and progressive.
+std::string PulldownMpeg2Clip() {
+    const std::string coded = MediaFixture("exact_start_pulldown_coded.m2v",
+                                           "-f lavfi -i testsrc2=size=320x240:rate=25:duration=6 "
+                                           "-c:v mpeg2video -flags +ildct+ilme -top 1 -bf 2 -g 50");
+    const std::string marked = std::filesystem::path(coded).replace_filename("pulldown_marked.m2v").string();
+    if (!std::filesystem::exists(marked)) {
+        std::ifstream in(coded, std::ios::binary);
+        std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string extension("\0\0\1\xB5", 4);
+        for (size_t at = data.find(extension); at != std::string::npos && at + 8 < data.size();
+             at = data.find(extension, at + 4))
+            if ((static_cast<unsigned char>(data[at + 4]) >> 4) == 8) {
+                data[at + 7] = static_cast<char>(data[at + 7] | 0x03); // repeat_first_field, chroma_420_type
+                data[at + 8] = static_cast<char>(data[at + 8] | 0x80); // progressive_frame
+            }
+        const std::string partial = marked + ".part";
+        std::ofstream(partial, std::ios::binary) << data;
+        std::filesystem::rename(partial, marked);
+    }
+    return MediaFixture("exact_start_pulldown.mp4", "-fflags +genpts -r 25 -i '" + marked + "' -c copy");
 }
 std::string InterlacedMpeg4Clip() {
     return MediaFixture("exact_start_interlaced_mpeg4.mp4",
@@ -567,9 +623,11 @@ TEST_P(ExactStartFallback, DoesThePlainFastCutAndSaysWhereItStarts) {
     const FallbackCase& row = GetParam();
     const std::string source = row.Source();
     const std::vector<Packet> from = VideoPackets(source);
+    // Tags and the end text count from the media start.
+    const double mediaStart = Seconds(Probe(source, "format")["start_time"]);
     double key = 0;
     for (const Packet& p : from)
-        if (p.Key && p.Pts <= row.Tag)
+        if (p.Key && p.Pts - mediaStart <= row.Tag)
             key = std::max(key, p.Pts);
     const std::string out = TempFolder("exact_start_fallback") + "/clip.mp4";
     const TJobResult job = RunJob(source, " -ss " + TimeText(row.Tag), out,
@@ -577,7 +635,7 @@ TEST_P(ExactStartFallback, DoesThePlainFastCutAndSaysWhereItStarts) {
     ASSERT_EQ(job.Error, "");
     ASSERT_TRUE(job.Task.Completed) << job.Task.ErrorText;
     char where[64];
-    std::snprintf(where, sizeof where, "starts at the key frame at %.3f s", key);
+    std::snprintf(where, sizeof where, "starts at the key frame at %.3f s", key - mediaStart);
     EXPECT_NE(job.Task.ErrorText.find(row.Why), std::string::npos) << job.Task.ErrorText;
     EXPECT_NE(job.Task.ErrorText.find(where), std::string::npos) << job.Task.ErrorText;
     if (row.PlainCutDecodesCleanly) {
@@ -594,7 +652,7 @@ TEST_P(ExactStartFallback, DoesThePlainFastCutAndSaysWhereItStarts) {
 
 const FallbackCase kFallbacks[] = {
     {"OtherCodec", Vp9Clip, 2.6, 5.0, "its pictures are vp9, not H.264, HEVC, MPEG-2 or MPEG-4"},
-    {"InterlacedMpeg2", InterlacedMpeg2Clip, 2.6, 5.0, "its MPEG-2 pictures are interlaced"},
+    {"PulldownMpeg2", PulldownMpeg2Clip, 2.6, 5.0, "its MPEG-2 pictures repeat fields"},
     {"InterlacedMpeg4", InterlacedMpeg4Clip, 2.6, 5.0, "its MPEG-4 pictures are interlaced"},
     {"Interlaced", InterlacedClip, 2.6, 5.0, "interlaced"},
     {"TenBit", TenBitClip, 2.6, 5.0, "cannot be matched"},

@@ -30,6 +30,7 @@ struct THeadScan {
     // one packet.
     TBytes SequenceHeader;
     bool Packed = false;
+    TMpeg2Pictures Mpeg2Pictures; // of every packet read
 };
 
 enum class TLanding { Found, TooLate, NotFound };
@@ -84,6 +85,11 @@ TLanding ScanFromLanding(AVFormatContext& format, const AVStream& video, int64_t
         if (mpeg) {
             scan.Packed = scan.Packed || (video.codecpar->codec_id == AV_CODEC_ID_MPEG4 &&
                                           Mpeg4PictureCount(packet->data, packet->size) > 1);
+            if (video.codecpar->codec_id == AV_CODEC_ID_MPEG2VIDEO) {
+                const TMpeg2Pictures pictures = ReadMpeg2Pictures(packet->data, packet->size);
+                scan.Mpeg2Pictures.Fields = scan.Mpeg2Pictures.Fields || pictures.Fields;
+                scan.Mpeg2Pictures.RepeatsFields = scan.Mpeg2Pictures.RepeatsFields || pictures.RepeatsFields;
+            }
             if (!candidate)
                 if (TBytes header =
                         LeadingSequenceHeader(video.codecpar->codec_id, packet->data, packet->size);
@@ -300,9 +306,7 @@ std::string MpegVideoRefusal(const AVStream& video, const AVOutputFormat& contai
     if (StreamFrameRate(video).num <= 0)
         return "its frame rate is unknown";
     if (mpeg2)
-        return IsInterlaced(par) || Mpeg2Interlaced(par.extradata, par.extradata_size)
-                   ? "its MPEG-2 pictures are interlaced"
-                   : "";
+        return {};
     const TMpeg4Vol vol = ReadMpeg4Vol(par.extradata, par.extradata_size);
     if (vol.Sprites)
         return "its MPEG-4 pictures use global motion compensation";
@@ -382,8 +386,10 @@ TExactStart PlanExactStart(const std::string& fileName, const AVStream& video,
     plan.FirstPicture = av_rescale_q(scan.FirstShown, video.time_base, AV_TIME_BASE_Q);
     // When the first picture is a key frame the copy simply starts there.
     plan.NeedsHead = !scan.Found || scan.CopyPts != scan.FirstShown;
-    const std::string refusal =
-        scan.Packed ? "its MPEG-4 pictures are packed several to a packet" : Refusal(video, container);
+    const std::string refusal = scan.Packed ? "its MPEG-4 pictures are packed several to a packet"
+                                : scan.Mpeg2Pictures.Fields ? "its MPEG-2 pictures are coded as single fields"
+                                : scan.Mpeg2Pictures.RepeatsFields ? "its MPEG-2 pictures repeat fields"
+                                                                   : Refusal(video, container);
     if (plan.NeedsHead && !refusal.empty())
         return fallBack(refusal);
     // A clip inside one group is shorter than the group: it is made anew whole.

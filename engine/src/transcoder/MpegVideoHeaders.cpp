@@ -7,6 +7,8 @@ constexpr int kMpeg2SequenceHeader = 0xB3;
 constexpr int kMpeg2Extension = 0xB5;
 constexpr int kMpeg2Group = 0xB8;
 constexpr int kMpeg2Picture = 0x00;
+constexpr int kMpeg2PictureCoding = 8; // the extension's identifier
+constexpr int kMpeg2FramePicture = 3;  // picture_structure
 constexpr int kMpeg4VisualObjectSequence = 0xB0;
 constexpr int kMpeg4VisualObject = 0xB5;
 constexpr int kMpeg4Group = 0xB3;
@@ -83,6 +85,16 @@ bool Mpeg2Interlaced(const uint8_t* data, int size) {
         if (data[at] == kMpeg2Extension && at + 2 < size && (data[at + 1] >> 4) == 1)
             return !(data[at + 2] & 0x08); // progressive_sequence
     return false;
+}
+
+TMpeg2Pictures ReadMpeg2Pictures(const uint8_t* data, int size) {
+    TMpeg2Pictures pictures;
+    for (int at = NextStartCode(data, size, 0); at >= 0; at = NextStartCode(data, size, at))
+        if (data[at] == kMpeg2Extension && at + 4 < size && (data[at + 1] >> 4) == kMpeg2PictureCoding) {
+            pictures.Fields = pictures.Fields || (data[at + 3] & 0x03) != kMpeg2FramePicture;
+            pictures.RepeatsFields = pictures.RepeatsFields || (data[at + 4] & 0x02); // repeat_first_field
+        }
+    return pictures;
 }
 
 TMpeg4Vol ReadMpeg4Vol(const uint8_t* data, int size) {

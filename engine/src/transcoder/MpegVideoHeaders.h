@@ -24,6 +24,15 @@ int Mpeg4PictureCount(const uint8_t* data, int size);
 // Whether an MPEG-2 sequence extension in `data` says its pictures may be interlaced.
 bool Mpeg2Interlaced(const uint8_t* data, int size);
 
+// How the MPEG-2 pictures in one packet are shown, from their picture coding extensions: a run
+// encoded beside them makes frame pictures that show two fields each.
+struct TMpeg2Pictures {
+    bool Fields = false;        // a picture is one field, not a frame
+    bool RepeatsFields = false; // a picture shows a field again (3:2 pulldown) or is shown twice
+};
+
+TMpeg2Pictures ReadMpeg2Pictures(const uint8_t* data, int size);
+
 // The settings of an MPEG-4 VOL that matter for a run encoded beside it.
 struct TMpeg4Vol {
     bool Read = false;      // a VOL was found and read up to `QuarterSample`

@@ -60,6 +60,7 @@ struct TEncoderChoice {
     // MPEG-2 peak rate and buffer, bits: those of the source's level.
     int64_t MaxRate = 0;
     int BufferSize = 0;
+    AVFieldOrder FieldOrder = AV_FIELD_PROGRESSIVE;
 };
 
 // A fixed quantiser this fine keeps the head as faithful as the H.264 one's quality setting.
@@ -96,6 +97,13 @@ TEncoderChoice Mpeg2Encoder(const AVCodecParameters& par, AVRational rate, std::
             choice.Level = par.level;
             choice.MaxRate = level.MaxRate;
             choice.BufferSize = level.BufferSize;
+            // Interlaced: the head's sequence and pictures say so too, each picture's field order
+            // taken from the decoded one.
+            if (Mpeg2Interlaced(par.extradata, par.extradata_size) ||
+                (par.field_order != AV_FIELD_UNKNOWN && par.field_order != AV_FIELD_PROGRESSIVE)) {
+                choice.Flags |= AV_CODEC_FLAG_INTERLACED_DCT | AV_CODEC_FLAG_INTERLACED_ME;
+                choice.FieldOrder = par.field_order;
+            }
             return choice;
         }
     why = "its MPEG-2 level cannot be matched";
@@ -203,7 +211,7 @@ bool TReencodedRun::Open(const AVStream& input, const TRunSpan& span, std::strin
     encoder_->color_trc = par.color_trc;
     encoder_->colorspace = par.color_space;
     encoder_->chroma_sample_location = par.chroma_location;
-    encoder_->field_order = AV_FIELD_PROGRESSIVE;
+    encoder_->field_order = choice.FieldOrder;
     // Without reordering the head's decoding times simply run ahead of its showing times, and each
     // picture is shown as soon as it is decoded: none is left waiting when a CRA picture after the
     // head's end of sequence empties the decoder's store unshown.

@@ -160,8 +160,13 @@ TEncoderChoice MatchingEncoder(const AVStream& input, const TRunSpan& span, std:
                     ("level-idc=" + levelText + ":scenecut=0:open-gop=0:info=0:log-level=error").c_str(), 0);
     } else {
         av_dict_set(&raw, "level", levelText.c_str(), 0);
+        // Interlaced as the source: libx264 codes each frame with the field first that its decoded
+        // flags give, this one until then.
+        const char* fields = span.FieldOrder == AV_FIELD_TT   ? ":tff=1"
+                             : span.FieldOrder == AV_FIELD_BB ? ":bff=1"
+                                                              : "";
         av_dict_set(&raw, "x264-params",
-                    ("sps-id=" + std::to_string(span.ParameterSetId) + ":scenecut=0").c_str(), 0);
+                    ("sps-id=" + std::to_string(span.ParameterSetId) + ":scenecut=0" + fields).c_str(), 0);
     }
     return {hevc ? "libx265" : "libx264", DictionaryPtr(raw)};
 }
@@ -203,7 +208,9 @@ bool TReencodedRun::Open(const AVStream& input, const TRunSpan& span, std::strin
     encoder_->color_trc = par.color_trc;
     encoder_->colorspace = par.color_space;
     encoder_->chroma_sample_location = par.chroma_location;
-    encoder_->field_order = AV_FIELD_PROGRESSIVE;
+    encoder_->field_order = span.FieldOrder;
+    if (span.FieldOrder != AV_FIELD_PROGRESSIVE)
+        encoder_->flags |= AV_CODEC_FLAG_INTERLACED_DCT;
     // Without reordering the head's decoding times simply run ahead of its showing times, and each
     // picture is shown as soon as it is decoded: none is left waiting when a CRA picture after the
     // head's end of sequence empties the decoder's store unshown.

@@ -478,17 +478,17 @@ const ExactCase kExactCases[] = {
     {"ts", 3.6, nullptr, kEnd, "mpeg4"},
     {"mp4", 2.08, nullptr, kEnd, "mpeg4qpel"},
     {"mkv", 3.6, nullptr, kEnd, "mpeg4qpel"},
-    // Interlaced H.264, top field first: on a key frame, just after one, far after one; a camera's
-    // MPEG-TS with AC-3 sound; ends inside a group and just before a key frame; inside one group.
-    // Into Matroska it falls back, see kFallbacks.
+    // Interlaced H.264, top field first: on a key frame, just after one, far after one; ends inside
+    // a group and just before a key frame; inside one group. Into Matroska and MPEG-TS it falls
+    // back, see kFallbacks.
     {"mp4", 2.0, nullptr, kEnd, "h264_tff"},
     {"mp4", 2.08, nullptr, kEnd, "h264_tff"},
-    {"ts", 2.08, nullptr, kEnd, "h264_tff"},
-    {"ts", 3.6, nullptr, 6.0, "h264_tff"},
-    {"ts", 2.6, nullptr, 3.6, "h264_tff"},
+    {"mp4", 3.6, nullptr, 6.0, "h264_tff"},
+    {"mov", 3.6, nullptr, kEnd, "h264_tff"},
+    {"mp4", 2.6, nullptr, 3.6, "h264_tff"},
     // Bottom field first.
     {"mp4", 3.6, nullptr, kEnd, "h264_bff"},
-    {"ts", 2.08, nullptr, kEnd, "h264_bff"},
+    {"mov", 2.08, nullptr, kEnd, "h264_bff"},
     // The field order changes inside the head, at 4 s, where the copy starts.
     {"mp4", 2.6, MixedFieldOrderClip, 5.0},
 };
@@ -601,6 +601,10 @@ std::string HevcExactClip() {
 std::string InterlacedClip() {
     return MovingClip("mkv", "h264_tff");
 }
+// As a camera films: MPEG-TS with AC-3 sound.
+std::string InterlacedCameraClip() {
+    return MovingClip("ts", "h264_bff");
+}
 std::string TenBitClip() {
     return MediaFixture("exact_start_10bit.mp4",
                         "-f lavfi -i testsrc2=size=320x240:rate=25:duration=6 -c:v libx264 -preset veryfast "
@@ -614,9 +618,11 @@ TEST_P(ExactStartFallback, DoesThePlainFastCutAndSaysWhereItStarts) {
     const FallbackCase& row = GetParam();
     const std::string source = row.Source();
     const std::vector<Packet> from = VideoPackets(source);
+    // MPEG-TS times start late; tags count from the media start.
+    const double mediaStart = Seconds(Probe(source, "format")["start_time"]);
     double key = 0;
     for (const Packet& p : from)
-        if (p.Key && p.Pts <= row.Tag)
+        if (p.Key && p.Pts - mediaStart <= row.Tag)
             key = std::max(key, p.Pts);
     const std::string out = TempFolder("exact_start_fallback") + "/clip." + row.Container;
     const TJobResult job = RunJob(source, " -ss " + TimeText(row.Tag), out,
@@ -624,7 +630,7 @@ TEST_P(ExactStartFallback, DoesThePlainFastCutAndSaysWhereItStarts) {
     ASSERT_EQ(job.Error, "");
     ASSERT_TRUE(job.Task.Completed) << job.Task.ErrorText;
     char where[64];
-    std::snprintf(where, sizeof where, "starts at the key frame at %.3f s", key);
+    std::snprintf(where, sizeof where, "starts at the key frame at %.3f s", key - mediaStart);
     EXPECT_NE(job.Task.ErrorText.find(row.Why), std::string::npos) << job.Task.ErrorText;
     EXPECT_NE(job.Task.ErrorText.find(where), std::string::npos) << job.Task.ErrorText;
     if (row.PlainCutDecodesCleanly) {
@@ -649,6 +655,9 @@ const FallbackCase kFallbacks[] = {
     {"InterlacedIntoMatroska", InterlacedClip, 2.6, 5.0,
      "the container matroska cannot carry its interlaced pictures re-encoded beside the copied ones", true,
      "mkv"},
+    {"InterlacedIntoMpegTs", InterlacedCameraClip, 2.6, 5.0,
+     "the container mpegts cannot carry its interlaced pictures re-encoded beside the copied ones", true,
+     "ts"},
     {"HevcSetNumberTaken", HevcExactClip, 0.6, 3.0, "it uses the parameter set number 15"},
 };
 

@@ -438,10 +438,11 @@ TExactStart PlanExactStart(const std::string& fileName, const AVStream& video,
         par.codec_id == AV_CODEC_ID_H264
             ? H264FieldOrder(par, {&scan.KeyBeforeData, &scan.CopyData, &tail.DecodeKeyData}, fieldOrder)
             : "";
-    // Read back from Matroska, the copied pictures after an interlaced head are not shown.
-    if (fieldRefusal.empty() && fieldOrder != AV_FIELD_PROGRESSIVE && IsContainer(container, {"matroska"}))
-        fieldRefusal = "the container matroska cannot carry its interlaced pictures re-encoded beside the "
-                       "copied ones";
+    // Read back from Matroska by FFmpeg, or from MPEG-TS by our player, the copied pictures after
+    // an interlaced head are lost up to the next key frame.
+    if (fieldRefusal.empty() && fieldOrder != AV_FIELD_PROGRESSIVE && !IsContainer(container, {"mp4", "mov"}))
+        fieldRefusal = std::string("the container ") + container.name +
+                       " cannot carry its interlaced pictures re-encoded beside the copied ones";
     if (!fieldRefusal.empty() && (plan.NeedsHead || whole))
         return fallBack(fieldRefusal);
     head.FieldOrder = fieldOrder;

@@ -37,10 +37,15 @@ constexpr double kPicture = 1.0 / kFps;
 // each followed by a picture shown before it; and with a temporal sub-layer, whose sequence
 // parameter sets are longer. MPEG-2 in open groups (B-pictures after a key frame shown before it)
 // or closed ones, interlaced as broadcast and DVDs are (top field first, or bottom field first),
-// MPEG-4 with or without quarter-pel motion.
+// MPEG-4 with or without quarter-pel motion. H.264 with interlaced frames, top or bottom field
+// first, as cameras and broadcasts make.
 std::string VideoRecipe(const std::string& video) {
     if (video == "h264")
         return "-c:v libx264 -preset veryfast -g 50 -keyint_min 50 -sc_threshold 0 -bf 2 -pix_fmt yuv420p ";
+    if (video == "h264_tff" || video == "h264_bff")
+        return std::string("-c:v libx264 -preset veryfast -flags +ildct+ilme ") +
+               (video == "h264_tff" ? "-top 1 -x264-params tff=1" : "-top 0 -x264-params bff=1") +
+               " -g 50 -keyint_min 50 -sc_threshold 0 -bf 2 -pix_fmt yuv420p ";
     if (video == "mpeg2")
         return "-c:v mpeg2video -bf 2 -g 50 ";
     if (video == "mpeg2closed")
@@ -63,7 +68,9 @@ std::string VideoRecipe(const std::string& video) {
 }
 
 std::string MovingClip(const std::string& container, const std::string& video = "h264") {
-    const std::string audio = container == "ts" ? "-c:a mp2" : "-c:a aac";
+    // Cameras write interlaced H.264 to MPEG-TS with AC-3 sound.
+    const bool camera = video.rfind("h264_", 0) == 0;
+    const std::string audio = container == "ts" ? (camera ? "-c:a ac3" : "-c:a mp2") : "-c:a aac";
     return MediaFixture((video == "h264" ? "" : video + "_") + "exact_start_source." + container,
                         "-f lavfi -i testsrc2=size=320x240:rate=25:duration=8 "
                         "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=8 " +
@@ -261,6 +268,17 @@ std::string PhoneClip() {
     // The ffmpeg command writes a turn only when copying; "rotate=270" is a phone's -90 degrees.
     return MediaFixture("exact_start_phone.mp4",
                         "-i " + Quoted(filmed) + " -c copy -metadata:s:v:0 rotate=270");
+}
+
+// Interlaced H.264 whose top field comes first up to 4 s, its bottom one after.
+std::string MixedFieldOrderClip() {
+    return MediaFixture(
+        "exact_start_mixed_field_order.mp4",
+        "-f lavfi -i testsrc2=size=320x240:rate=25:duration=6 "
+        "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=6 -filter_complex "
+        "\"[0]split[a][b];[a]trim=0:4,setfield=tff[x];[b]trim=4:6,setpts=PTS-STARTPTS,setfield=bff[y];"
+        "[x][y]concat\" -c:v libx264 -preset veryfast -flags +ildct+ilme -x264-params tff=1 -bf 2 -g 50 "
+        "-keyint_min 50 -sc_threshold 0 -pix_fmt yuv420p -c:a aac -shortest");
 }
 
 // Of the sources: at most this many pictures shown before the end are decoded after one past it.
@@ -482,14 +500,28 @@ const ExactCase kExactCases[] = {
     {"ts", 3.6, nullptr, kEnd, "mpeg4"},
     {"mp4", 2.08, nullptr, kEnd, "mpeg4qpel"},
     {"mkv", 3.6, nullptr, kEnd, "mpeg4qpel"},
+    // Interlaced H.264, top field first: on a key frame, just after one, far after one; ends inside
+    // a group and just before a key frame; inside one group. Into Matroska and MPEG-TS it falls
+    // back, see kFallbacks.
+    {"mp4", 2.0, nullptr, kEnd, "h264_tff"},
+    {"mp4", 2.08, nullptr, kEnd, "h264_tff"},
+    {"mp4", 3.6, nullptr, 6.0, "h264_tff"},
+    {"mov", 3.6, nullptr, kEnd, "h264_tff"},
+    {"mp4", 2.6, nullptr, 3.6, "h264_tff"},
+    // Bottom field first.
+    {"mp4", 3.6, nullptr, kEnd, "h264_bff"},
+    {"mov", 2.08, nullptr, kEnd, "h264_bff"},
+    // The field order changes inside the head, at 4 s, where the copy starts.
+    {"mp4", 2.6, MixedFieldOrderClip, 5.0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, ExactStart, testing::ValuesIn(kExactCases), [](const auto& info) {
     const std::string video = info.param.Video;
     const auto source = info.param.Source;
-    std::string name = std::string(source == OpenGopClip ? "open_gop_"
-                                   : source == PhoneClip ? "phone_"
-                                                         : "") +
+    std::string name = std::string(source == OpenGopClip           ? "open_gop_"
+                                   : source == PhoneClip           ? "phone_"
+                                   : source == MixedFieldOrderClip ? "mixed_field_order_"
+                                                                   : "") +
                        (video == "h264" ? "" : video + "_") + info.param.Container + "_" +
                        TimeText(info.param.Tag + info.param.After) +
                        (info.param.End == kEnd ? "" : "_to_" + TimeText(info.param.End));
@@ -530,9 +562,11 @@ TEST_P(ExactStartPlays, InOurPlayerWithoutADamagedOrMissingPicture) {
     EXPECT_EQ(h.Screen.Presented(), static_cast<int64_t>(pictures));
 }
 
-// A head and a tail, each codec and container; a head alone; a clip made anew whole.
+// A head and a tail, each codec and container; a head alone; a clip made anew whole; interlaced
+// pictures.
 const ExactCase kPlayedCases[] = {
     {"mp4", 2.08},
+    {"mp4", 2.08, nullptr, kEnd, "h264_tff"},
     {"ts", 3.6},
     {"mkv", 2.08, nullptr, kEnd, "hevc"},
     {"ts", 2.08, nullptr, kEnd, "hevc10"},
@@ -556,6 +590,7 @@ struct FallbackCase {
     const char* Why;
     // The plain fast cut from a key frame that is no IDR picture may refer to pictures before it.
     bool PlainCutDecodesCleanly = true;
+    const char* Container = "mp4"; // of the clip
 };
 
 std::string Vp9Clip() {
@@ -590,12 +625,6 @@ std::string InterlacedMpeg4Clip() {
                         "-f lavfi -i testsrc2=size=320x240:rate=25:duration=6 -c:v mpeg4 "
                         "-flags +ildct -bf 2 -g 50");
 }
-std::string InterlacedClip() {
-    return MediaFixture("exact_start_interlaced.mp4",
-                        "-f lavfi -i testsrc2=size=320x240:rate=25:duration=6 -c:v libx264 -preset veryfast "
-                        "-flags +ildct+ilme -x264-params tff=1 -g 50 -keyint_min 50 -sc_threshold 0 "
-                        "-pix_fmt yuv420p");
-}
 // Key frames every 2 s that are no IDR pictures, with no pictures after them shown before them.
 std::string RecoveryPointClip() {
     return MediaFixture(
@@ -609,6 +638,13 @@ std::string HevcExactClip() {
     const std::string clip = TempFolder("exact_start_hevc_clip") + "/clip.mp4";
     RunJob(MovingClip("mp4", "hevc_open_gop"), " -ss 2.08", clip, " -c copy -t 4 -exact_start 1");
     return clip;
+}
+std::string InterlacedClip() {
+    return MovingClip("mkv", "h264_tff");
+}
+// As a camera films: MPEG-TS with AC-3 sound.
+std::string InterlacedCameraClip() {
+    return MovingClip("ts", "h264_bff");
 }
 std::string TenBitClip() {
     return MediaFixture("exact_start_10bit.mp4",
@@ -629,7 +665,7 @@ TEST_P(ExactStartFallback, DoesThePlainFastCutAndSaysWhereItStarts) {
     for (const Packet& p : from)
         if (p.Key && p.Pts - mediaStart <= row.Tag)
             key = std::max(key, p.Pts);
-    const std::string out = TempFolder("exact_start_fallback") + "/clip.mp4";
+    const std::string out = TempFolder("exact_start_fallback") + "/clip." + row.Container;
     const TJobResult job = RunJob(source, " -ss " + TimeText(row.Tag), out,
                                   " -c copy -t " + TimeText(row.End - row.Tag) + " -exact_start 1");
     ASSERT_EQ(job.Error, "");
@@ -654,10 +690,15 @@ const FallbackCase kFallbacks[] = {
     {"OtherCodec", Vp9Clip, 2.6, 5.0, "its pictures are vp9, not H.264, HEVC, MPEG-2 or MPEG-4"},
     {"PulldownMpeg2", PulldownMpeg2Clip, 2.6, 5.0, "its MPEG-2 pictures repeat fields"},
     {"InterlacedMpeg4", InterlacedMpeg4Clip, 2.6, 5.0, "its MPEG-4 pictures are interlaced"},
-    {"Interlaced", InterlacedClip, 2.6, 5.0, "interlaced"},
     {"TenBit", TenBitClip, 2.6, 5.0, "cannot be matched"},
     {"NoIdrPictureInsideTheClip", RecoveryPointClip, 2.6, 5.0,
      "no key frame to copy from lies inside the clip", false},
+    {"InterlacedIntoMatroska", InterlacedClip, 2.6, 5.0,
+     "the container matroska cannot carry its interlaced pictures re-encoded beside the copied ones", true,
+     "mkv"},
+    {"InterlacedIntoMpegTs", InterlacedCameraClip, 2.6, 5.0,
+     "the container mpegts cannot carry its interlaced pictures re-encoded beside the copied ones", true,
+     "ts"},
     {"HevcSetNumberTaken", HevcExactClip, 0.6, 3.0, "it uses the parameter set number 15"},
 };
 

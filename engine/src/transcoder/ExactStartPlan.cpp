@@ -1,6 +1,7 @@
 #include "ExactStartPlan.h"
 
 #include "FrameRate.h"
+#include "H264FieldCoding.h"
 #include "MpegVideoHeaders.h"
 
 #include <algorithm>
@@ -26,6 +27,7 @@ struct THeadScan {
     int64_t CopyDts = AV_NOPTS_VALUE;
     int64_t FirstShown = AV_NOPTS_VALUE; // the clip's first picture: the first shown at or after the tag
     TBytes CopyData;                     // that key frame's packet, for the parameter sets it carries
+    TBytes KeyBeforeData;                // H.264: the packet at `KeyBefore`, for its field coding
     // MPEG-2/MPEG-4: the last sequence header or VOL up to that key frame; several pictures in
     // one packet.
     TBytes SequenceHeader;
@@ -115,8 +117,11 @@ TLanding ScanFromLanding(AVFormatContext& format, const AVStream& video, int64_t
             trailing = trailing || packet->pts > scan.CopyPts;
         }
         if (key) {
-            if (packet->pts <= tag || scan.KeyBefore == AV_NOPTS_VALUE)
+            if (packet->pts <= tag || scan.KeyBefore == AV_NOPTS_VALUE) {
                 scan.KeyBefore = packet->pts;
+                if (video.codecpar->codec_id == AV_CODEC_ID_H264)
+                    scan.KeyBeforeData.assign(packet->data, packet->data + packet->size);
+            }
             scan.KeyInside = scan.KeyInside || (packet->pts >= tag && packet->pts < end);
             if (!candidate && packet->pts >= tag && packet->pts < end && StartsAfresh(video, *packet)) {
                 candidate = true;
@@ -330,7 +335,8 @@ std::string Refusal(const AVStream& video, const AVOutputFormat& container) {
         (IsHevc(par) ? par.format == AV_PIX_FMT_YUV420P10LE : par.format == AV_PIX_FMT_YUVJ420P);
     if (!matchable)
         return "its pixel format cannot be matched";
-    if (IsInterlaced(par))
+    // H.264 fields are matched by the runs' encoder, see H264FieldOrder.
+    if (IsHevc(par) && IsInterlaced(par))
         return "its pictures are interlaced";
     const bool inBand = IsContainer(container, {"mpegts"});
     const bool holdsCodecHeader = IsContainer(container, {"mp4", "mov", "matroska"});
@@ -343,6 +349,29 @@ std::string Refusal(const AVStream& video, const AVOutputFormat& container) {
         return "its pictures are stored length-prefixed";
     if (StreamFrameRate(video).num <= 0)
         return "its frame rate is unknown";
+    return {};
+}
+
+// Whether an H.264 source's runs are coded interlaced, and with which field first until their
+// frames' own flags say: as the first of the key frames they are decoded from and the copy starts
+// with that tells; why they cannot match the source, else empty.
+std::string H264FieldOrder(const AVCodecParameters& par, std::initializer_list<const TBytes*> keys,
+                           AVFieldOrder& order) {
+    order = AV_FIELD_PROGRESSIVE;
+    for (const TBytes* key : keys) {
+        const TH264FieldCoding coding = ReadH264FieldCoding(par, key->data(), static_cast<int>(key->size()));
+        // The runs code frames: a packet holding a field may hold its pair or leave it to the next.
+        if (coding.Read && coding.SingleField)
+            return "its pictures are coded as separate fields";
+        if (order == AV_FIELD_PROGRESSIVE && coding.Read &&
+            (coding.Order == AV_FIELD_TT || coding.Order == AV_FIELD_BB))
+            order = coding.Order;
+    }
+    if (order == AV_FIELD_PROGRESSIVE && IsInterlaced(par)) {
+        if (par.field_order != AV_FIELD_TT && par.field_order != AV_FIELD_BB)
+            return "its field order cannot be matched";
+        order = par.field_order;
+    }
     return {};
 }
 
@@ -410,6 +439,19 @@ TExactStart PlanExactStart(const std::string& fileName, const AVStream& video,
     const TTailScan tail =
         window.Open() || whole ? TTailScan{} : ScanTail(fileName, video, scan.CopyPts, end);
     collect(tail.DecodeKeyData.data(), static_cast<int>(tail.DecodeKeyData.size()), inBandSets ? 0 : 4);
+    AVFieldOrder fieldOrder = AV_FIELD_PROGRESSIVE;
+    std::string fieldRefusal =
+        par.codec_id == AV_CODEC_ID_H264
+            ? H264FieldOrder(par, {&scan.KeyBeforeData, &scan.CopyData, &tail.DecodeKeyData}, fieldOrder)
+            : "";
+    // Read back from Matroska by FFmpeg, or from MPEG-TS by our player, the copied pictures after
+    // an interlaced head are lost up to the next key frame.
+    if (fieldRefusal.empty() && fieldOrder != AV_FIELD_PROGRESSIVE && !IsContainer(container, {"mp4", "mov"}))
+        fieldRefusal = std::string("the container ") + container.name +
+                       " cannot carry its interlaced pictures re-encoded beside the copied ones";
+    if (!fieldRefusal.empty() && (plan.NeedsHead || whole))
+        return fallBack(fieldRefusal);
+    head.FieldOrder = fieldOrder;
     if (ids.Sps.empty())
         ids.Sps.insert(0);
     // HEVC runs share the one number they can take: their sets must then be alike.
@@ -491,12 +533,13 @@ TExactStart PlanExactStart(const std::string& fileName, const AVStream& video,
                     "): it ends with the pictures decoded before the end tag";
         return plan;
     };
-    if (!refusal.empty())
-        return plainEnd(refusal);
+    if (!refusal.empty() || !fieldRefusal.empty())
+        return plainEnd(refusal.empty() ? fieldRefusal : refusal);
     if (tail.DecodeFrom == AV_NOPTS_VALUE)
         return plainEnd("no key frame was found before it inside the clip");
     TRunSpan& run = plan.Tail;
     run.Duration = head.Duration;
+    run.FieldOrder = fieldOrder;
     run.KeepFrom = tail.FirstShown;
     run.KeepUntil = plan.EndPts;
     // The tail's first picture takes the decoding time of the first packet not copied.

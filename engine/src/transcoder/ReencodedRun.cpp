@@ -168,10 +168,20 @@ TEncoderChoice MatchingEncoder(const AVStream& input, const TRunSpan& span, std:
                     ("level-idc=" + levelText + ":scenecut=0:open-gop=0:info=0:log-level=error").c_str(), 0);
     } else {
         av_dict_set(&raw, "level", levelText.c_str(), 0);
+        // Interlaced as the source: libx264 codes each frame with the field first that its decoded
+        // flags give, this one until then.
+        const char* fields = span.FieldOrder == AV_FIELD_TT   ? ":tff=1"
+                             : span.FieldOrder == AV_FIELD_BB ? ":bff=1"
+                                                              : "";
         av_dict_set(&raw, "x264-params",
-                    ("sps-id=" + std::to_string(span.ParameterSetId) + ":scenecut=0").c_str(), 0);
+                    ("sps-id=" + std::to_string(span.ParameterSetId) + ":scenecut=0" + fields).c_str(), 0);
     }
-    return {hevc ? "libx265" : "libx264", DictionaryPtr(raw)};
+    TEncoderChoice choice{hevc ? "libx265" : "libx264", DictionaryPtr(raw)};
+    if (!hevc && span.FieldOrder != AV_FIELD_PROGRESSIVE) {
+        choice.Flags = AV_CODEC_FLAG_INTERLACED_DCT;
+        choice.FieldOrder = span.FieldOrder;
+    }
+    return choice;
 }
 
 } // namespace

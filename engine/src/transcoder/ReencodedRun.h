@@ -27,6 +27,8 @@ struct TRunSpan {
     int64_t DtsLead = 0;  // how far the run's decoding times run ahead of its showing times
     int64_t Duration = 1; // of one picture
     int ParameterSetId = 0;
+    // H.264: TT or BB when the source's frames are interlaced, coded so with that field first.
+    AVFieldOrder FieldOrder = AV_FIELD_PROGRESSIVE;
     bool InBandSets = false; // start-code stream: the sets travel in the run's first packet
     // An HEVC head before a CRA picture: its last picture ends the sequence, so that the CRA
     // starts one afresh with the source's sets.

@@ -136,8 +136,8 @@ bool CopiedWhole(const std::string& clip, const std::string& out) {
     std::exit(completed && CountFrames(out, "v") == 75 ? 0 : 1);
 }
 
-// With `threads` other threads running, copies a clip, stops the server, and copies twice more;
-// exits 0 when the stopped server was replaced and every copy is whole.
+// With `threads` other threads running, copies a clip, stops the server, and copies on until the
+// server is replaced; exits 0 when it was, within a few copies, and every copy is whole.
 [[noreturn]] void CopyAcrossAStoppedServer(int threads, const std::string& clip, const std::string& folder) {
     TOtherThreads others(threads);
     const bool first = CopiedWhole(clip, folder + "/first.mp4");
@@ -147,14 +147,19 @@ bool CopiedWhole(const std::string& clip, const std::string& out) {
             server = pid;
     if (server > 0)
         kill(server, SIGSTOP);
-    // The spare worker the server made before it stopped may take the next copy without asking
-    // it for anything; the copy after that needs a worker from the server for sure.
-    const bool second = CopiedWhole(clip, folder + "/second.mp4");
-    const bool third = CopiedWhole(clip, folder + "/third.mp4");
-    const bool replaced = server > 0 && !LiveChildren(getpid()).count(server);
-    std::fprintf(stderr, "first %d, second %d, third %d, server %d replaced %d\n", first, second, third, server,
-                 replaced);
-    std::exit(first && second && third && replaced ? 0 : 1);
+    // Workers the server made before it stopped may take the next copies without asking it for
+    // anything (on a busy machine it may have made two); once they are used up, a copy needs a
+    // worker from the server, which is then replaced.
+    bool whole = true;
+    bool replaced = false;
+    int copies = 0;
+    while (server > 0 && !replaced && copies < 4) {
+        whole = CopiedWhole(clip, folder + "/copy" + std::to_string(++copies) + ".mp4") && whole;
+        replaced = !LiveChildren(getpid()).count(server);
+    }
+    std::fprintf(stderr, "first %d, %d copies after the stop whole %d, server %d replaced %d\n", first,
+                 copies, whole, server, replaced);
+    std::exit(first && whole && replaced ? 0 : 1);
 }
 
 TEST(WorkerServer, AJobCompletesWhicheverProcessIsItsServer) {

@@ -414,12 +414,12 @@ TExactStart PlanExactStart(const std::string& fileName, const AVStream& video,
     head.KeepUntil = scan.CopyPts;
     plan.FirstPicture = av_rescale_q(scan.FirstShown, video.time_base, AV_TIME_BASE_Q);
     // When the first picture is a key frame the copy simply starts there.
-    plan.NeedsHead = !scan.Found || scan.CopyPts != scan.FirstShown;
+    const bool needsHead = !scan.Found || scan.CopyPts != scan.FirstShown;
     const std::string refusal = scan.Packed ? "its MPEG-4 pictures are packed several to a packet"
                                 : scan.Mpeg2Pictures.Fields ? "its MPEG-2 pictures are coded as single fields"
                                 : scan.Mpeg2Pictures.RepeatsFields ? "its MPEG-2 pictures repeat fields"
                                                                    : Refusal(video, container);
-    if (plan.NeedsHead && !refusal.empty())
+    if (needsHead && !refusal.empty())
         return fallBack(refusal);
     // A clip inside one group is shorter than the group: it is made anew whole.
     const bool whole = !scan.Found && !scan.KeyInside && !window.Open() && scan.FirstShown != AV_NOPTS_VALUE;
@@ -449,7 +449,7 @@ TExactStart PlanExactStart(const std::string& fileName, const AVStream& video,
     if (fieldRefusal.empty() && fieldOrder != AV_FIELD_PROGRESSIVE && !IsContainer(container, {"mp4", "mov"}))
         fieldRefusal = std::string("the container ") + container.name +
                        " cannot carry its interlaced pictures re-encoded beside the copied ones";
-    if (!fieldRefusal.empty() && (plan.NeedsHead || whole))
+    if (!fieldRefusal.empty() && (needsHead || whole))
         return fallBack(fieldRefusal);
     head.FieldOrder = fieldOrder;
     if (ids.Sps.empty())
@@ -502,7 +502,7 @@ TExactStart PlanExactStart(const std::string& fileName, const AVStream& video,
         plan.Note = "The clip is re-encoded whole, as no key frame lies inside it to copy from";
         return plan;
     }
-    if (plan.NeedsHead) {
+    if (needsHead) {
         head.KeepFrom = scan.FirstShown;
         head.DtsLead =
             scan.CopyDts != AV_NOPTS_VALUE ? scan.CopyPts - scan.CopyDts : par.video_delay * head.Duration;
@@ -548,7 +548,6 @@ TExactStart PlanExactStart(const std::string& fileName, const AVStream& video,
     run.DtsLead = std::max<int64_t>(0, tail.FirstShown - cutDts);
     if (const std::string why = prepare(run, plan.TailRun); !why.empty())
         return plainEnd(why);
-    plan.NeedsTail = true;
     plan.StopCopyAt = tail.CutPts;
     plan.TailDecodeFrom = tail.DecodeFrom;
     return plan;

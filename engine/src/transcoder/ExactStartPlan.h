@@ -22,10 +22,8 @@
 namespace ff {
 
 struct TExactStart {
-    int VideoStream = -1;   // the copied picture stream that starts exactly
-    bool NeedsHead = false; // false when the clip's first picture is a key frame
+    int VideoStream = -1; // the copied picture stream that starts exactly
     TRunSpan Head;
-    bool NeedsTail = false;
     TRunSpan Tail;
     // Input time base. With an exact end no picture shown from `EndPts` on is copied; with a tail
     // nothing from the packet shown at `StopCopyAt` on in decoding order, and the tail is decoded

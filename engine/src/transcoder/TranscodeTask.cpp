@@ -155,14 +155,9 @@ bool TTranscodeTask::PlanOutput(const std::string& fileName, const TOutputOption
 void TTranscodeTask::PlanExactStartOfCopy(const std::string& options) {
     // The worker plans the output it checked once more when it takes the file over; the plan
     // reads the file and opens encoders, so the one made for the same clip is kept.
-    const bool samePlan = exactStartPlanned_ && exactStartOptions_ == options &&
-                          exactStartContainer_ == container_ && exactStartWindow_.Start == window_.Start &&
-                          exactStartWindow_.End == window_.End;
-    if (!samePlan) {
-        exactStartPlanned_ = true;
-        exactStartOptions_ = options;
-        exactStartContainer_ = container_;
-        exactStartWindow_ = window_;
+    const TExactStartFor clip{options, container_, window_.Start, window_.End};
+    if (exactStartFor_ != clip) {
+        exactStartFor_ = clip;
         exactStart_ = PlannedExactStart();
     }
     // Timed from the first picture kept, as a re-encoded clip is, so that none comes before 0.

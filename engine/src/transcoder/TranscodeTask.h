@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace ff {
@@ -108,10 +109,14 @@ private:
     std::string leftOut_; // what the container cannot hold, told at the task's end
     TExactStart exactStart_;
     // What `exactStart_` was planned for.
-    bool exactStartPlanned_ = false;
-    std::string exactStartOptions_;
-    const AVOutputFormat* exactStartContainer_ = nullptr;
-    TTimeWindow exactStartWindow_;
+    struct TExactStartFor {
+        std::string Options;
+        const AVOutputFormat* Container = nullptr;
+        int64_t Start = 0;
+        int64_t End = 0;
+        bool operator==(const TExactStartFor&) const = default;
+    };
+    std::optional<TExactStartFor> exactStartFor_;
     TTimeWindow window_;
     TClipStart clipStart_;   // shared by the streams of a build
     int64_t mediaStart_ = 0; // µs, the input's first time; window_ is in input times
